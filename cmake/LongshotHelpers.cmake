@@ -1,0 +1,31 @@
+# ls_library(name SOURCES ... DEPS ...): one library per folder, public headers
+# under <folder>/include, private code in <folder>/src.
+function(ls_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# ls_test(name SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
+function(ls_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    LS_CONTENT_DIR="${LS_CONTENT_DIR}" LS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  set(labels unit)
+  if(A_LABELS)
+    set(labels ${A_LABELS})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# ls_bench(name SOURCES ... DEPS ...): a Google Benchmark program.
+function(ls_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE LS_CONTENT_DIR="${LS_CONTENT_DIR}")
+endfunction()
