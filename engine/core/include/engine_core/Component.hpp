@@ -1,0 +1,80 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_core/Object.hpp"
+#include "engine_core/Routine.hpp"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;   // engine/physics
+struct Collision; // engine/physics
+
+// A behaviour attached to a GameObject. Lifecycle, in order: Awake (when the
+// object first becomes active), OnEnable, Start (before the first Update),
+// Update / FixedUpdate / LateUpdate while active and enabled, OnDisable,
+// OnDestroy. Destroy is deferred to the end of the frame.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return _gameObject; }
+    Transform* transform() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool HasAwoken() const { return _awoken; }
+    bool HasStarted() const { return _started; }
+
+    // Lifecycle calls; all optional.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Physics calls, to components of both objects.
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+
+    // Routines run on this component's object; they may be started while the
+    // component is disabled but not while its object is hidden.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    // Calls fn after `seconds` of scaled time (on the main thread).
+    RoutineHandle Invoke(std::function<void()> fn, float seconds);
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Registered type name (from the field table), or "" for code-only types.
+    virtual const char* TypeName() const { return ""; }
+
+protected:
+    Component();
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enabledCalled = false;  // OnEnable delivered and not yet matched by OnDisable
+    bool _destroyQueued = false;
+    // Which per-frame calls this type overrides; filled at registration so the
+    // loop skips components with nothing to do.
+    bool _wantsUpdate = true;
+};
+
+}  // namespace engine

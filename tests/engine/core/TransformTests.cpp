@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "engine_core/GameObject.hpp"
+#include "engine_core/World.hpp"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+struct TransformTest : ::testing::Test {
+    World world;
+};
+
+TEST_F(TransformTest, YawTurnsForwardToTheRightAndPitchLooksDown) {
+    auto* t = GameObject::Create("t")->transform();
+    t->SetEulerAngles({0, 90, 0});
+    ExpectNear(t->Forward(), {1, 0, 0});
+    t->SetEulerAngles({30, 0, 0});
+    EXPECT_LT(t->Forward().y, 0);
+    t->SetEulerAngles({-10, 370, 0});
+    ExpectNear(t->EulerAngles(), {350, 10, 0}, 1e-3f);
+}
+
+TEST_F(TransformTest, ChildFollowsParentAndKeepsWorldPlaceOnReparent) {
+    auto* parent = GameObject::Create("p")->transform();
+    auto* child = GameObject::Create("c")->transform();
+    parent->SetPosition({10, 0, 0});
+    parent->SetEulerAngles({0, 90, 0});
+    child->SetParent(parent, false);
+    child->SetLocalPosition({0, 0, 2});
+    ExpectNear(child->Position(), {12, 0, 0});
+    std::uint64_t stamp = child->ChangeStamp();
+    parent->SetPosition({0, 0, 0});
+    EXPECT_NE(child->ChangeStamp(), stamp) << "moving a parent moves the child";
+    ExpectNear(child->Position(), {2, 0, 0});
+    child->SetParent(nullptr, true);
+    ExpectNear(child->Position(), {2, 0, 0});
+    ExpectNear(child->EulerAngles(), {0, 90, 0}, 1e-3f);
+}
+
+TEST_F(TransformTest, PointConversionsRoundTripWithScale) {
+    auto* t = GameObject::Create("t")->transform();
+    t->SetPosition({1, 2, 3});
+    t->SetEulerAngles({0, 45, 0});
+    t->SetLocalScale({2, 2, 2});
+    Vec3 p{0.5f, -1, 4};
+    ExpectNear(t->InverseTransformPoint(t->TransformPoint(p)), p);
+    ExpectNear(t->TransformPoint({0, 0, 1}), Vec3(1, 2, 3) + Vec3(std::sqrt(2.0f), 0, std::sqrt(2.0f)));
+}
+
+TEST_F(TransformTest, FindByPathAndCyclesRefused) {
+    auto* a = GameObject::Create("a")->transform();
+    auto* b = GameObject::Create("b", a)->transform();
+    auto* c = GameObject::Create("c", b)->transform();
+    EXPECT_EQ(a->Find("b/c"), c);
+    EXPECT_EQ(a->Find("b/x"), nullptr);
+    a->SetParent(c);
+    EXPECT_EQ(a->Parent(), nullptr);
+}
+
+}  // namespace
