@@ -1,0 +1,243 @@
+#include "engine_platform/SettingsStore.h"
+
+#include "engine_platform/Log.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+enum class Kind : int { Int = 0, Float = 1, String = 2 };
+
+constexpr const char* kMemoryLocation = ":memory:";
+
+// Resets a statement however the read ends.
+struct StatementScope {
+    sqlite3_stmt* stmt;
+    ~StatementScope() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+} // namespace
+
+struct SettingsStore::Impl {
+    std::string location;
+    sqlite3* db = nullptr;
+    mutable std::mutex mutex;
+    sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+    sqlite3_stmt* keys = nullptr;
+
+    ~Impl() {
+        for (sqlite3_stmt* stmt : {has, get, upsert, remove, removeAll, keys}) sqlite3_finalize(stmt);
+        // Closing the last connection checkpoints the WAL back into the main file.
+        if (db != nullptr) sqlite3_close_v2(db);
+    }
+
+    [[noreturn]] void Fail(std::string_view what) const {
+        std::string message = "settings database '" + location + "': " + std::string(what);
+        if (db != nullptr) message += ": " + std::string(sqlite3_errmsg(db));
+        throw SettingsError(message);
+    }
+
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string text = error != nullptr ? error : "unknown error";
+            sqlite3_free(error);
+            throw SettingsError("settings database '" + location + "': " + sql + ": " + text);
+        }
+    }
+
+    sqlite3_stmt* Prepare(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            Fail(std::string("preparing ") + sql);
+        }
+        return stmt;
+    }
+
+    void BindKey(sqlite3_stmt* stmt, std::string_view key) const {
+        if (sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+            Fail("binding key");
+        }
+    }
+
+    static std::unique_ptr<Impl> Open(const std::string& location, bool file, const SettingsOptions& options);
+
+    // Steps the get statement; false when the key is absent or of another kind.
+    bool Find(std::string_view key, Kind kind) const {
+        BindKey(get, key);
+        const int rc = sqlite3_step(get);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) Fail("reading key");
+        return sqlite3_column_int(get, 0) == static_cast<int>(kind);
+    }
+
+    // Runs a statement that returns no rows; the statement is its own transaction.
+    void Run(sqlite3_stmt* stmt, std::string_view what) const {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) Fail(what);
+    }
+};
+
+std::unique_ptr<SettingsStore::Impl> SettingsStore::Impl::Open(const std::string& location, bool file,
+                                                               const SettingsOptions& options) {
+    auto impl = std::make_unique<SettingsStore::Impl>();
+    impl->location = location;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(location.c_str(), &impl->db, flags, nullptr) != SQLITE_OK) {
+        impl->Fail("can't open");
+    }
+    sqlite3_extended_result_codes(impl->db, 1);
+    sqlite3_busy_timeout(impl->db, options.busyTimeoutMs);
+    if (file) {
+        // The first statement reads the header, so a file that isn't a database fails here.
+        sqlite3_stmt* stmt = impl->Prepare("PRAGMA journal_mode=WAL");
+        const bool stepped = sqlite3_step(stmt) == SQLITE_ROW;
+        const auto* text = stepped ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
+        const std::string mode = text != nullptr ? text : "";
+        sqlite3_finalize(stmt);
+        if (!stepped) impl->Fail("setting WAL mode");
+        if (mode != "wal") {
+            // Still safe (rollback journal), only slower.
+            Log::Warning("settings database '" + location + "': WAL mode unavailable, using " +
+                         (mode.empty() ? "default" : mode) + " journal");
+        }
+        impl->Exec(options.syncEveryWrite ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    }
+    impl->Exec("CREATE TABLE IF NOT EXISTS settings ("
+               "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+    impl->has = impl->Prepare("SELECT 1 FROM settings WHERE key = ?1");
+    impl->get = impl->Prepare("SELECT kind, value FROM settings WHERE key = ?1");
+    impl->upsert = impl->Prepare("INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
+                                 "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    impl->remove = impl->Prepare("DELETE FROM settings WHERE key = ?1");
+    impl->removeAll = impl->Prepare("DELETE FROM settings");
+    impl->keys = impl->Prepare("SELECT key FROM settings ORDER BY key");
+    return impl;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::path& path,
+                                                       const SettingsOptions& options) {
+    if (path.empty()) throw SettingsError("settings database: empty path");
+    const std::string location = path.string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw SettingsError("settings database '" + location + "': is a directory");
+    }
+    // SQLite reads names starting with "file:" as URIs only when asked; a plain
+    // ":memory:" name would silently give an unsaved store.
+    if (location == kMemoryLocation) {
+        throw SettingsError("settings database '" + location + "': not a file path");
+    }
+    return std::unique_ptr<SettingsStore>(new SettingsStore(Impl::Open(location, true, options)));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
+    return std::unique_ptr<SettingsStore>(new SettingsStore(Impl::Open(kMemoryLocation, false, {})));
+}
+
+SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+SettingsStore::~SettingsStore() = default;
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    std::lock_guard lock(_impl->mutex);
+    StatementScope scope{_impl->has};
+    _impl->BindKey(_impl->has, key);
+    const int rc = sqlite3_step(_impl->has);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) _impl->Fail("reading key");
+    return false;
+}
+
+std::int32_t SettingsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    std::lock_guard lock(_impl->mutex);
+    StatementScope scope{_impl->get};
+    if (!_impl->Find(key, Kind::Int)) return defaultValue;
+    return static_cast<std::int32_t>(sqlite3_column_int64(_impl->get, 1));
+}
+
+float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
+    std::lock_guard lock(_impl->mutex);
+    StatementScope scope{_impl->get};
+    if (!_impl->Find(key, Kind::Float)) return defaultValue;
+    return static_cast<float>(sqlite3_column_double(_impl->get, 1));
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    std::lock_guard lock(_impl->mutex);
+    StatementScope scope{_impl->get};
+    if (!_impl->Find(key, Kind::String)) return std::string(defaultValue);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_impl->get, 1));
+    const int size = sqlite3_column_bytes(_impl->get, 1);
+    return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+}
+
+void SettingsStore::SetInt(std::string_view key, std::int32_t value) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->BindKey(_impl->upsert, key);
+    sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::Int));
+    sqlite3_bind_int64(_impl->upsert, 3, value);
+    _impl->Run(_impl->upsert, "writing key '" + std::string(key) + "'");
+}
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->BindKey(_impl->upsert, key);
+    sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::Float));
+    // SQLite stores NaN as NULL; sqlite3_column_double reads NULL back as 0.
+    sqlite3_bind_double(_impl->upsert, 3, static_cast<double>(value));
+    _impl->Run(_impl->upsert, "writing key '" + std::string(key) + "'");
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->BindKey(_impl->upsert, key);
+    sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::String));
+    sqlite3_bind_text(_impl->upsert, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    _impl->Run(_impl->upsert, "writing key '" + std::string(key) + "'");
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->BindKey(_impl->remove, key);
+    _impl->Run(_impl->remove, "deleting key '" + std::string(key) + "'");
+}
+
+void SettingsStore::DeleteAll() {
+    std::lock_guard lock(_impl->mutex);
+    _impl->Run(_impl->removeAll, "deleting all keys");
+}
+
+void SettingsStore::Save() {
+    // Every set is already committed.
+}
+
+std::vector<std::string> SettingsStore::Keys() const {
+    std::lock_guard lock(_impl->mutex);
+    StatementScope scope{_impl->keys};
+    std::vector<std::string> out;
+    int rc;
+    while ((rc = sqlite3_step(_impl->keys)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_impl->keys, 0));
+        const int size = sqlite3_column_bytes(_impl->keys, 0);
+        out.emplace_back(text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string());
+    }
+    if (rc != SQLITE_DONE) _impl->Fail("listing keys");
+    return out;
+}
+
+const std::string& SettingsStore::Location() const { return _impl->location; }
+
+} // namespace engine

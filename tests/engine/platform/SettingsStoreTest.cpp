@@ -1,0 +1,251 @@
+#include "engine_platform/SettingsStore.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <fstream>
+#include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engine;
+using namespace std::string_literals;
+
+namespace {
+
+// Every store behaviour holds for both backings.
+class SettingsStoreKinds : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        _store = GetParam() ? SettingsStore::OpenFile(_dir.Path() / "settings.db") : SettingsStore::InMemory();
+    }
+    SettingsStore& Store() { return *_store; }
+
+private:
+    TempDir _dir;
+    std::unique_ptr<SettingsStore> _store;
+};
+
+TEST_P(SettingsStoreKinds, SetGetHasDeleteAndDeleteAll) {
+    SettingsStore& s = Store();
+    EXPECT_FALSE(s.HasKey("coins"));
+    EXPECT_EQ(s.GetInt("coins"), 0);
+    EXPECT_EQ(s.GetInt("coins", 7), 7);
+
+    s.SetInt("coins", 1250);
+    s.SetFloat("sensitivity", 0.35f);
+    s.SetString("name", "Viper");
+    EXPECT_TRUE(s.HasKey("coins"));
+    EXPECT_EQ(s.GetInt("coins", 7), 1250);
+    EXPECT_EQ(s.GetFloat("sensitivity"), 0.35f);
+    EXPECT_EQ(s.GetString("name"), "Viper");
+    EXPECT_EQ(s.Keys(), (std::vector<std::string>{"coins", "name", "sensitivity"}));
+
+    s.SetInt("coins", -3);  // overwrite
+    EXPECT_EQ(s.GetInt("coins"), -3);
+
+    s.DeleteKey("coins");
+    s.DeleteKey("never-set");
+    EXPECT_FALSE(s.HasKey("coins"));
+    EXPECT_EQ(s.GetInt("coins", 9), 9);
+    EXPECT_TRUE(s.HasKey("name"));
+
+    s.DeleteAll();
+    s.Save();
+    EXPECT_TRUE(s.Keys().empty());
+    EXPECT_FALSE(s.HasKey("name"));
+}
+
+TEST_P(SettingsStoreKinds, ReadingAnotherTypeReturnsTheDefault) {
+    SettingsStore& s = Store();
+    s.SetInt("i", 5);
+    s.SetFloat("f", 2.5f);
+    s.SetString("s", "12");
+    EXPECT_EQ(s.GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(s.GetString("i", "d"), "d");
+    EXPECT_EQ(s.GetInt("f", -1), -1);
+    EXPECT_EQ(s.GetString("f", "d"), "d");
+    EXPECT_EQ(s.GetInt("s", -1), -1);
+    EXPECT_EQ(s.GetFloat("s", -1.0f), -1.0f);
+
+    // Setting another type replaces the old value and its type.
+    s.SetString("i", "now text");
+    EXPECT_EQ(s.GetInt("i", -1), -1);
+    EXPECT_EQ(s.GetString("i"), "now text");
+}
+
+TEST_P(SettingsStoreKinds, KeysAndTextsAreStoredVerbatim) {
+    SettingsStore& s = Store();
+    const std::vector<std::string> keys = {
+        "it's",
+        "\"quoted\"",
+        "'); DROP TABLE settings; --",
+        "a' OR '1'='1",
+        "%_*?[]",
+        "with\0nul"s,
+        "",
+        "Ünïcødé ✓",
+        std::string(4096, 'k'),
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) s.SetString(keys[i], keys[i] + "|value");
+    s.SetString("binary", "a\0b\n\r\t'\""s);
+
+    for (const auto& key : keys) {
+        EXPECT_TRUE(s.HasKey(key)) << key;
+        EXPECT_EQ(s.GetString(key), key + "|value") << key;
+    }
+    EXPECT_EQ(s.GetString("binary"), "a\0b\n\r\t'\""s);
+    EXPECT_FALSE(s.HasKey("with"));  // the key isn't cut at the NUL
+    EXPECT_EQ(s.Keys().size(), keys.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backings, SettingsStoreKinds, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
+TEST(SettingsStoreFile, ValuesSurviveReopen) {
+    TempDir dir;
+    const auto path = dir.Path() / "settings.db";
+    {
+        auto s = SettingsStore::OpenFile(path);
+        s->SetInt("max", std::numeric_limits<std::int32_t>::max());
+        s->SetInt("min", std::numeric_limits<std::int32_t>::min());
+        s->SetFloat("tiny", 1.17549435e-38f);
+        s->SetFloat("third", 1.0f / 3.0f);
+        s->SetString("text", "line1\nline2");
+        s->SetInt("deleted", 1);
+        s->DeleteKey("deleted");
+    }
+    auto s = SettingsStore::OpenFile(path);
+    EXPECT_EQ(s->GetInt("max"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(s->GetInt("min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(s->GetFloat("tiny"), 1.17549435e-38f);
+    EXPECT_EQ(s->GetFloat("third"), 1.0f / 3.0f);
+    EXPECT_EQ(s->GetString("text"), "line1\nline2");
+    EXPECT_FALSE(s->HasKey("deleted"));
+}
+
+TEST(SettingsStoreFile, TwoConnectionsSeeEachOthersWrites) {
+    TempDir dir;
+    auto a = SettingsStore::OpenFile(dir.Path() / "settings.db");
+    auto b = SettingsStore::OpenFile(dir.Path() / "settings.db");
+    a->SetInt("level", 4);
+    EXPECT_EQ(b->GetInt("level"), 4);
+    b->SetInt("level", 5);
+    EXPECT_EQ(a->GetInt("level"), 5);
+}
+
+TEST(SettingsStoreFile, UnopenableFileThrowsNamingThePath) {
+    TempDir dir;
+    const auto garbage = dir.Path() / "garbage.db";
+    std::ofstream(garbage) << std::string(8192, 'x');
+    const std::vector<std::filesystem::path> bad = {
+        dir.Path(),                             // a directory
+        dir.Path() / "missing" / "settings.db",  // no such folder
+        garbage,                                 // not a database
+    };
+    for (const auto& path : bad) {
+        try {
+            SettingsStore::OpenFile(path);
+            ADD_FAILURE() << "opened " << path;
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+std::string IntegrityCheck(const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    std::string result = "open failed";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// A child sets keys and acknowledges each after the set returns; it is killed
+// mid-stream. Every acknowledged key must be there afterwards, in an intact file.
+TEST(SettingsStoreFile, KilledProcessLosesNoAcknowledgedWrite) {
+    TempDir dir;
+    const auto path = dir.Path() / "settings.db";
+    std::vector<int> acknowledged;  // per round
+
+    for (int round = 0; round < 3; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            try {
+                auto store = SettingsStore::OpenFile(path);
+                const std::string prefix = "r" + std::to_string(round) + "/";
+                for (int i = 0;; ++i) {
+                    store->SetInt(prefix + std::to_string(i), i);
+                    store->SetString(prefix + "last", std::string(64 + i % 512, 'x'));
+                    if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
+                }
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        close(fds[1]);
+        int last = -1;
+        int value = 0;
+        const int killAfter = 150 + round * 200;
+        while (read(fds[0], &value, sizeof value) == sizeof value) {
+            last = value;
+            if (value == killAfter) kill(child, SIGKILL);
+        }
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child exited " << status;
+        ASSERT_GE(last, killAfter);
+        acknowledged.push_back(last);
+
+        ASSERT_EQ(IntegrityCheck(path), "ok") << "after round " << round;
+        auto store = SettingsStore::OpenFile(path);
+        for (int r = 0; r <= round; ++r) {
+            const std::string prefix = "r" + std::to_string(r) + "/";
+            for (int i = 0; i <= acknowledged[r]; ++i) {
+                ASSERT_EQ(store->GetInt(prefix + std::to_string(i), -1), i) << prefix << i;
+            }
+        }
+    }
+}
+
+TEST(Prefs, DefaultsToMemoryAndFollowsTheStoreInUse) {
+    Prefs::Use(nullptr);
+    EXPECT_EQ(Prefs::Store().Location(), ":memory:");
+    Prefs::SetInt("a", 1);
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+
+    TempDir dir;
+    const auto path = dir.Path() / "prefs.db";
+    Prefs::Use(SettingsStore::OpenFile(path));
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    Prefs::SetInt("a", 2);
+    Prefs::SetFloat("b", 1.5f);
+    Prefs::SetString("c", "x");
+    Prefs::Save();
+    EXPECT_EQ(Prefs::GetFloat("b"), 1.5f);
+    EXPECT_EQ(Prefs::GetString("c"), "x");
+    Prefs::DeleteKey("c");
+    EXPECT_FALSE(Prefs::HasKey("c"));
+
+    Prefs::Use(nullptr);  // closes the file
+    EXPECT_EQ(SettingsStore::OpenFile(path)->GetInt("a"), 2);
+    Prefs::DeleteAll();
+    EXPECT_TRUE(Prefs::Store().Keys().empty());
+}
+
+} // namespace
