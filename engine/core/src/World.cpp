@@ -161,7 +161,7 @@ void World::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
     _frameComponents.push_back(go->transform());
     go->transform()->_awoken = true;
     go->transform()->_enabledCalled = true;
-    if (InBatch()) _batchCreated.push_back(go);
+    if (InBatch()) _batchCreated.emplace_back(go);
 }
 
 void World::BeginBatch() { ++_batchDepth; }
@@ -171,8 +171,7 @@ void World::EndBatch() {
     if (--_batchDepth > 0) return;
     auto created = std::move(_batchCreated);
     _batchCreated.clear();
-    std::vector<Ref<GameObject>> refs(created.begin(), created.end());
-    for (auto& r : refs)
+    for (auto& r : created)
         if (GameObject* go = r.Get(); go && go->ActiveInHierarchy()) Wake(go);
 }
 
@@ -207,14 +206,14 @@ void World::DeactivateComponent(Component* c) {
 void World::QueueDestroy(GameObject* go) {
     if (go->_destroyQueued) return;
     go->_destroyQueued = true;
-    _destroyObjects.push_back(go);
+    _destroyObjects.emplace_back(go);
 }
 
 void World::QueueDestroy(Component* c) {
     if (c->_destroyQueued) return;
     if (dynamic_cast<Transform*>(c)) return;  // a transform goes only with its object
     c->_destroyQueued = true;
-    _destroyComponents.push_back(c);
+    _destroyComponents.emplace_back(c);
 }
 
 void World::FlushDestroys() {
@@ -222,13 +221,11 @@ void World::FlushDestroys() {
     while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
         auto comps = std::move(_destroyComponents);
         _destroyComponents.clear();
-        std::vector<Ref<Component>> compRefs(comps.begin(), comps.end());
-        for (auto& r : compRefs)
+        for (auto& r : comps)
             if (Component* c = r.Get()) DestroyComponentNow(c);
         auto objs = std::move(_destroyObjects);
         _destroyObjects.clear();
-        std::vector<Ref<GameObject>> objRefs(objs.begin(), objs.end());
-        for (auto& r : objRefs)
+        for (auto& r : objs)
             if (GameObject* go = r.Get()) DestroyNow(go);
     }
     if (_frameComponentsDirty) {

@@ -154,8 +154,8 @@ private:
     std::vector<GameObject*> _objectList;              // same order, for iteration
     std::vector<Component*> _frameComponents;          // per-frame call list, creation order
     bool _frameComponentsDirty = false;
-    std::vector<GameObject*> _destroyObjects;
-    std::vector<Component*> _destroyComponents;
+    std::vector<Ref<GameObject>> _destroyObjects;
+    std::vector<Ref<Component>> _destroyComponents;
     std::vector<std::shared_ptr<System>> _systems;
     std::vector<SceneInfo> _scenes;
     std::function<bool(const std::string&)> _sceneLoader;
@@ -163,7 +163,7 @@ private:
     std::string _pendingScene;
     std::shared_ptr<AsyncOperation> _pendingAsync;
     Event<const std::string&> _sceneLoaded;
-    std::vector<GameObject*> _batchCreated;
+    std::vector<Ref<GameObject>> _batchCreated;
     int _batchDepth = 0;
     int _frame = 0;
     float _fixedAccumulator = 0;

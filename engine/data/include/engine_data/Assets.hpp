@@ -1,0 +1,103 @@
+#pragma once
+// Asset loading by path relative to the content roots (an overlay folder
+// first, then the shipped content). Paths have no extension: "Configs/LevelConfig"
+// is Configs/LevelConfig.json, "Scopes/Red" is Scopes/Red.png. A loaded asset is
+// cached, shared and mutable for the run.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+using Json = nlohmann::json;
+class GameObject;
+class Transform;
+
+// RGBA8 pixels, bottom row first (as GL expects). `id` identifies the image to
+// renderers; `version` changes when the pixels change.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+    std::string name;
+    std::uint64_t id = 0;
+    std::uint64_t version = 1;
+    static std::uint64_t NextId();
+};
+
+// An object tree described in JSON (a scene object with components and children).
+struct Template {
+    std::string path;
+    std::shared_ptr<const Json> root;
+};
+
+// A template by path, loaded on first use.
+struct TemplateRef {
+    std::string path;
+    std::shared_ptr<const Template> Get() const;
+    explicit operator bool() const { return !path.empty(); }
+};
+
+class Assets {
+public:
+    // A path is safe when it stays inside the content roots: relative, no "..",
+    // no "." segment, no backslash, no empty segment, no NUL.
+    static bool IsSafePath(const std::string& path);
+    // A single asset name joined to a folder (weapon skins, level names):
+    // no separators at all, and not "." or "..".
+    static bool IsSafeName(const std::string& name);
+
+    // The file for a content path (with extension), or nothing.
+    static std::optional<std::filesystem::path> Resolve(const std::string& pathWithExtension);
+    static bool Exists(const std::string& path, const std::string& extension = ".json");
+
+    static std::shared_ptr<const Json> LoadJson(const std::string& path);       // null when missing; ContentError when broken
+    static std::shared_ptr<const Template> LoadTemplate(const std::string& path);  // null when missing
+    static std::shared_ptr<Image> LoadImage(const std::string& path);          // .png; null when missing
+
+    // Configuration asset of a registered asset type; file: {"type": "...", fields...}.
+    template <class T>
+    static std::shared_ptr<T> LoadConfig(const std::string& path) {
+        return std::static_pointer_cast<T>(LoadConfigRaw(path, std::type_index(typeid(T))));
+    }
+    static std::shared_ptr<void> LoadConfigRaw(const std::string& path, std::type_index type);
+    // The path a cached asset was loaded from ("" when not from the cache).
+    static std::string PathOf(const void* asset);
+
+    // Lists the asset paths under a folder ("Levels" -> "Levels/Level01", ...).
+    static std::vector<std::string> List(const std::string& folder, const std::string& extension = ".json");
+
+    static void ClearCache();
+};
+
+// Builds scene objects from JSON. Object shape:
+//   {"name": "...", "id": "...", "tag": "...", "layer": 0, "active": true,
+//    "position": [x,y,z], "rotation": [pitch,yaw,roll], "scale": [x,y,z],
+//    "template": "Path/To/Template",       (optional: start from a template)
+//    "components": [{"type": "TypeName", field: value, ...}],
+//    "children": [ ... ]}
+// A scene file is {"objects": [ ... ]}. Ids are local to a file (and to each
+// template instance), so references inside a copied tree point into the copy.
+class SceneLoader {
+public:
+    // Creates the scene's objects (in a batch: Awake runs when all exist).
+    static void LoadSceneFile(const std::string& scenePath);
+    // Copies a template under `parent` (world placement stays the template's own
+    // local placement relative to the parent).
+    static GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+    static GameObject* Instantiate(const std::string& templatePath, Transform* parent = nullptr);
+    // Copies a live object tree; references inside it are remapped to the copy,
+    // references outside it keep pointing where they did.
+    static GameObject* Clone(GameObject* original, Transform* parent = nullptr);
+    // Serializes an object tree to the format above.
+    static Json Save(GameObject* root);
+    // Lets the world load "Scenes/<name>.json" for scene names not registered in code.
+    static void InstallSceneLoader();
+};
+
+}  // namespace engine

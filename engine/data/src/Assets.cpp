@@ -1,0 +1,177 @@
+#include "engine_data/Assets.hpp"
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stb_image.h>
+
+#include "engine_data/Register.hpp"
+#include "engine_platform/Log.h"
+#include "engine_platform/Paths.h"
+
+namespace engine {
+
+namespace {
+
+struct Cache {
+    std::map<std::string, std::shared_ptr<const Json>> json;
+    std::map<std::string, std::shared_ptr<const Template>> templates;
+    std::map<std::string, std::shared_ptr<Image>> images;
+    std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> configs;
+    std::map<const void*, std::string> paths;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+std::atomic<std::uint64_t> g_nextImageId{1};
+
+}  // namespace
+
+std::uint64_t Image::NextId() { return g_nextImageId++; }
+
+bool Assets::IsSafeName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0' || c == ':') return false;
+    return true;
+}
+
+bool Assets::IsSafePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!IsSafeName(part)) return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> Assets::Resolve(const std::string& pathWithExtension) {
+    if (!IsSafePath(pathWithExtension)) return std::nullopt;
+    for (const auto& root : Paths::ContentRoots()) {
+        std::filesystem::path p = root / pathWithExtension;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+bool Assets::Exists(const std::string& path, const std::string& extension) {
+    return Resolve(path + extension).has_value();
+}
+
+std::shared_ptr<const Json> Assets::LoadJson(const std::string& path) {
+    auto& cache = TheCache();
+    if (auto it = cache.json.find(path); it != cache.json.end()) return it->second;
+    auto file = Resolve(path + ".json");
+    if (!file) return nullptr;
+    std::ifstream in(*file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = Json::parse(text.str(), nullptr, false);
+    if (parsed.is_discarded()) {
+        // Say where: parse again with exceptions for the position.
+        try {
+            Json again = Json::parse(text.str());
+        } catch (const std::exception& e) {
+            throw ContentError(path + ".json", "", "", std::string("not valid JSON: ") + e.what());
+        }
+    }
+    auto shared = std::make_shared<const Json>(std::move(parsed));
+    cache.json[path] = shared;
+    return shared;
+}
+
+std::shared_ptr<const Template> Assets::LoadTemplate(const std::string& path) {
+    auto& cache = TheCache();
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second;
+    auto json = LoadJson(path);
+    if (!json) return nullptr;
+    if (!json->is_object()) throw ContentError(path + ".json", "", "", "a template is one object");
+    auto t = std::make_shared<Template>();
+    t->path = path;
+    t->root = json;
+    cache.templates[path] = t;
+    cache.paths[t.get()] = path;
+    return t;
+}
+
+std::shared_ptr<const Template> TemplateRef::Get() const {
+    if (path.empty()) return nullptr;
+    return Assets::LoadTemplate(path);
+}
+
+std::shared_ptr<Image> Assets::LoadImage(const std::string& path) {
+    auto& cache = TheCache();
+    if (auto it = cache.images.find(path); it != cache.images.end()) return it->second;
+    auto file = Resolve(path + ".png");
+    if (!file) return nullptr;
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* data = stbi_load(file->c_str(), &w, &h, &n, 4);
+    if (!data) throw ContentError(path + ".png", "", "", std::string("can't decode the picture: ") + stbi_failure_reason());
+    auto img = std::make_shared<Image>();
+    img->width = w;
+    img->height = h;
+    img->pixels.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    img->name = path.substr(path.find_last_of('/') + 1);
+    img->id = Image::NextId();
+    cache.images[path] = img;
+    cache.paths[img.get()] = path;
+    return img;
+}
+
+std::shared_ptr<void> Assets::LoadConfigRaw(const std::string& path, std::type_index type) {
+    auto& cache = TheCache();
+    auto key = std::make_pair(path, type);
+    if (auto it = cache.configs.find(key); it != cache.configs.end()) return it->second;
+    const TypeInfo* info = TypeRegistry::Get().Find(type);
+    if (!info || !info->createAsset) throw std::logic_error("configuration type for " + path + " is not registered");
+    auto json = LoadJson(path);
+    if (!json) return nullptr;
+    LoadContext ctx;
+    ctx.file = path + ".json";
+    ctx.object = info->name;
+    if (json->contains("type") && (*json)["type"].is_string() && (*json)["type"].get<std::string>() != info->name)
+        ctx.Fail("asset is of type " + (*json)["type"].get<std::string>() + ", expected " + info->name);
+    auto object = info->createAsset();
+    LoadFields(*info, object.get(), *json, ctx);
+    cache.configs[key] = object;
+    cache.paths[object.get()] = path;
+    return object;
+}
+
+std::string Assets::PathOf(const void* asset) {
+    auto& cache = TheCache();
+    auto it = cache.paths.find(asset);
+    return it == cache.paths.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> Assets::List(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> out;
+    if (!IsSafePath(folder)) return out;
+    for (const auto& root : Paths::ContentRoots()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder, ec)) {
+            if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
+            std::string p = folder + "/" + entry.path().stem().string();
+            if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Assets::ClearCache() { TheCache() = Cache(); }
+
+}  // namespace engine

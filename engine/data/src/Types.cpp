@@ -1,0 +1,165 @@
+#include <algorithm>
+
+#include "engine_data/Register.hpp"
+
+namespace engine {
+
+namespace {
+std::string Describe(const std::string& file, const std::string& object, const std::string& field, const std::string& problem) {
+    std::string out = file.empty() ? std::string("<no file>") : file;
+    if (!object.empty()) out += ": object \"" + object + "\"";
+    if (!field.empty()) out += ": field \"" + field + "\"";
+    return out + ": " + problem;
+}
+}  // namespace
+
+ContentError::ContentError(std::string file, std::string object, std::string field, std::string problem)
+    : std::runtime_error(Describe(file, object, field, problem)),
+      _file(std::move(file)),
+      _object(std::move(object)),
+      _field(std::move(field)),
+      _problem(std::move(problem)) {}
+
+const FieldMark* FieldInfo::FindMark(const std::string& key) const {
+    for (const auto& m : marks)
+        if (m.key == key) return &m;
+    return nullptr;
+}
+
+const FieldInfo* TypeInfo::FindField(const std::string& field) const {
+    // Last one wins, so a derived type may redefine a base field.
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+        if (it->name == field) return &*it;
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::Add(TypeInfo info) {
+    for (auto& t : _types)
+        if (t->name == info.name || t->type == info.type) {
+            *t = std::move(info);
+            return *t;
+        }
+    _types.push_back(std::make_unique<TypeInfo>(std::move(info)));
+    return *_types.back();
+}
+
+const TypeInfo* TypeRegistry::Find(const std::string& name) const {
+    for (const auto& t : _types)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    for (const auto& t : _types)
+        if (t->type == type) return t.get();
+    return nullptr;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : _types) out.push_back(t.get());
+    return out;
+}
+
+void LoadFields(const TypeInfo& type, void* object, const Json& json, LoadContext& ctx) {
+    if (!json.is_object()) ctx.Fail(std::string("expected an object of type ") + type.name);
+    std::string outerField = ctx.field;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || (!key.empty() && key[0] == '_')) continue;
+        const FieldInfo* f = type.FindField(key);
+        ctx.field = outerField.empty() ? key : outerField + "." + key;
+        if (!f) ctx.Fail("unknown field of " + type.name);
+        f->load(object, it.value(), ctx);
+        if (f->validate)
+            if (auto problem = f->validate(object)) ctx.Fail(*problem);
+    }
+    ctx.field = outerField;
+    if (type.afterLoad) type.afterLoad(object);
+}
+
+void SaveFields(const TypeInfo& type, const void* object, Json& out, SaveContext& ctx) {
+    if (!out.is_object()) out = Json::object();
+    for (const FieldInfo& f : type.fields) {
+        Json v;
+        f.save(object, v, ctx);
+        out[f.name] = std::move(v);
+    }
+}
+
+std::optional<std::string> TrySetField(const TypeInfo& type, const FieldInfo& field, void* object, const Json& value) {
+    // Save the old value so a failed rule can put it back.
+    SaveContext save;
+    Json old;
+    field.save(object, old, save);
+    LoadContext ctx;
+    ctx.object = type.name;
+    ctx.field = field.name;
+    try {
+        field.load(object, value, ctx);
+    } catch (const ContentError& e) {
+        return e.Problem();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    if (field.validate)
+        if (auto problem = field.validate(object)) {
+            try {
+                field.load(object, old, ctx);
+            } catch (...) {
+            }
+            return problem;
+        }
+    return std::nullopt;
+}
+
+Json GetField(const TypeInfo&, const FieldInfo& field, const void* object) {
+    SaveContext ctx;
+    Json out;
+    field.save(object, out, ctx);
+    return out;
+}
+
+void Codec<Color>::Load(Color& v, const Json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+        auto c = Color::FromHex(j.get<std::string>());
+        if (!c) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        v = *c;
+        return;
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float f[4] = {0, 0, 0, 1};
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) ctx.Fail("expected numbers in the colour");
+            f[i] = j[i].get<float>();
+        }
+        v = Color{f[0], f[1], f[2], f[3]};
+        return;
+    }
+    ctx.Fail("expected a colour \"#RRGGBB\" or [r, g, b, a]");
+}
+
+void Codec<TemplateRef>::Load(TemplateRef& v, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        v.path.clear();
+        return;
+    }
+    if (!j.is_string()) ctx.Fail("expected a template path");
+    std::string path = j.get<std::string>();
+    if (!Assets::IsSafePath(path)) ctx.Fail("unsafe template path \"" + path + "\"");
+    v.path = path;
+}
+
+void Codec<TemplateRef>::Save(const TemplateRef& v, Json& j, SaveContext&) {
+    if (v.path.empty())
+        j = nullptr;
+    else
+        j = v.path;
+}
+
+}  // namespace engine
