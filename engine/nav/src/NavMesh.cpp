@@ -1,0 +1,366 @@
+#include "engine_nav/NavMesh.hpp"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <chrono>
+#include <cstring>
+#include <fmt/format.h>
+
+#include "engine_platform/Log.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- builder
+
+void NavMeshBuilder::AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c) {
+    int base = static_cast<int>(_vertices.size() / 3);
+    for (const Vec3* v : {&a, &b, &c}) {
+        _vertices.push_back(v->x);
+        _vertices.push_back(v->y);
+        _vertices.push_back(v->z);
+    }
+    _indices.push_back(base);
+    _indices.push_back(base + 1);
+    _indices.push_back(base + 2);
+}
+
+void NavMeshBuilder::AddMesh(const std::vector<Vec3>& vertices, const std::vector<int>& indices, const Mat4& transform) {
+    int base = static_cast<int>(_vertices.size() / 3);
+    for (const Vec3& v : vertices) {
+        Vec3 w = Math::TransformPoint(transform, v);
+        _vertices.push_back(w.x);
+        _vertices.push_back(w.y);
+        _vertices.push_back(w.z);
+    }
+    const int n = static_cast<int>(vertices.size());
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (indices[i] < 0 || indices[i] >= n || indices[i + 1] < 0 || indices[i + 1] >= n || indices[i + 2] < 0 ||
+            indices[i + 2] >= n) {
+            Log::Warning(fmt::format("NavMeshBuilder: triangle {} has an index outside the {} vertices; skipped", i / 3, n));
+            continue;
+        }
+        _indices.push_back(base + indices[i]);
+        _indices.push_back(base + indices[i + 1]);
+        _indices.push_back(base + indices[i + 2]);
+    }
+}
+
+void NavMeshBuilder::AddBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation) {
+    Vec3 h = glm::abs(halfExtents);
+    auto corner = [&](float sx, float sy, float sz) { return center + rotation * Vec3(sx * h.x, sy * h.y, sz * h.z); };
+    // Each face: outward axis and its four corners; wind each triangle so its
+    // normal points outward whatever the rotation.
+    struct Face {
+        Vec3 n;
+        Vec3 c[4];
+    };
+    const Face faces[6] = {
+        {{0, 1, 0}, {corner(-1, 1, -1), corner(-1, 1, 1), corner(1, 1, 1), corner(1, 1, -1)}},
+        {{0, -1, 0}, {corner(-1, -1, -1), corner(1, -1, -1), corner(1, -1, 1), corner(-1, -1, 1)}},
+        {{1, 0, 0}, {corner(1, -1, -1), corner(1, 1, -1), corner(1, 1, 1), corner(1, -1, 1)}},
+        {{-1, 0, 0}, {corner(-1, -1, -1), corner(-1, -1, 1), corner(-1, 1, 1), corner(-1, 1, -1)}},
+        {{0, 0, 1}, {corner(-1, -1, 1), corner(1, -1, 1), corner(1, 1, 1), corner(-1, 1, 1)}},
+        {{0, 0, -1}, {corner(-1, -1, -1), corner(-1, 1, -1), corner(1, 1, -1), corner(1, -1, -1)}},
+    };
+    for (const Face& f : faces) {
+        Vec3 out = rotation * f.n;
+        auto tri = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
+            if (glm::dot(glm::cross(b - a, c - a), out) >= 0)
+                AddTriangle(a, b, c);
+            else
+                AddTriangle(a, c, b);
+        };
+        tri(f.c[0], f.c[1], f.c[2]);
+        tri(f.c[0], f.c[2], f.c[3]);
+    }
+}
+
+void NavMeshBuilder::Clear() {
+    _vertices.clear();
+    _indices.clear();
+}
+
+float NavPath::Length() const {
+    float d = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i) d += glm::length(corners[i] - corners[i - 1]);
+    return d;
+}
+
+// ---------------------------------------------------------------- bake
+
+namespace {
+
+// Recast's build steps own plain pointers; free whatever was made on any exit.
+struct BakeScratch {
+    rcHeightfield* solid = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    ~BakeScratch() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+    }
+};
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+
+}  // namespace
+
+NavMesh::~NavMesh() {
+    dtFreeNavMeshQuery(_query);
+    dtFreeNavMesh(_mesh);
+}
+
+std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuilder& geometry, const NavBakeSettings& s, NavBakeReport* report) {
+    NavBakeReport local;
+    NavBakeReport& r = report ? *report : local;
+    r = NavBakeReport{};
+    auto start = std::chrono::steady_clock::now();
+    auto finish = [&](std::shared_ptr<NavMesh> result) {
+        r.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        r.ok = result != nullptr;
+        if (r.ok)
+            Log::Info(fmt::format("NavMesh baked in {:.1f} ms: {} triangles -> {} polygons", r.milliseconds,
+                                  r.triangleCount, r.polygonCount));
+        else
+            Log::Error(fmt::format("NavMesh bake failed after {:.1f} ms: {}", r.milliseconds, r.error));
+        return result;
+    };
+    auto fail = [&](const std::string& why) {
+        r.error = why;
+        return finish(nullptr);
+    };
+
+    const std::vector<float>& verts = geometry.Vertices();
+    const std::vector<int>& tris = geometry.Indices();
+    const int nverts = static_cast<int>(verts.size() / 3);
+    const int ntris = static_cast<int>(tris.size() / 3);
+    r.triangleCount = ntris;
+    if (ntris == 0) return fail("no geometry");
+    if (!(s.agentRadius > 0) || !(s.agentHeight > 0) || !(s.cellSize > 0) || !(s.cellHeight > 0))
+        return fail("agent radius, agent height, cell size and cell height must be positive");
+
+    rcContext ctx(false);
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = Math::Clamp(s.agentMaxSlope, 0.0f, 90.0f);
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
+    cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+    // Room above the highest surface so agents standing on roofs get spans.
+    cfg.bmax[1] += s.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    r.boundsMin = Vec3(cfg.bmin[0], cfg.bmin[1], cfg.bmin[2]);
+    r.boundsMax = Vec3(cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]);
+    if (cfg.width <= 0 || cfg.height <= 0) return fail("geometry has no horizontal extent");
+    if (static_cast<long long>(cfg.width) * cfg.height > 4000LL * 4000LL)
+        return fail(fmt::format("grid of {}x{} cells is too large; raise cellSize", cfg.width, cfg.height));
+
+    BakeScratch sc;
+    sc.solid = rcAllocHeightfield();
+    if (!sc.solid || !rcCreateHeightfield(&ctx, *sc.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("out of memory for the height field");
+    std::vector<unsigned char> areas(ntris, 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *sc.solid, cfg.walkableClimb))
+        return fail("rasterising failed");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *sc.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *sc.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *sc.solid);
+
+    sc.chf = rcAllocCompactHeightfield();
+    if (!sc.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *sc.solid, *sc.chf))
+        return fail("compacting the height field failed");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *sc.chf)) return fail("eroding by the agent radius failed");
+    if (!rcBuildDistanceField(&ctx, *sc.chf)) return fail("distance field failed");
+    if (!rcBuildRegions(&ctx, *sc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+
+    sc.cset = rcAllocContourSet();
+    if (!sc.cset || !rcBuildContours(&ctx, *sc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *sc.cset))
+        return fail("contours failed");
+    sc.pmesh = rcAllocPolyMesh();
+    if (!sc.pmesh || !rcBuildPolyMesh(&ctx, *sc.cset, cfg.maxVertsPerPoly, *sc.pmesh)) return fail("polygon mesh failed");
+    sc.dmesh = rcAllocPolyMeshDetail();
+    if (!sc.dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *sc.pmesh, *sc.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *sc.dmesh))
+        return fail("detail mesh failed");
+    if (sc.pmesh->npolys == 0) return fail("no walkable surface");
+    if (sc.pmesh->nverts >= 0xffff) return fail("too many vertices for one tile; raise cellSize");
+
+    for (int i = 0; i < sc.pmesh->npolys; ++i)
+        if (sc.pmesh->areas[i] == RC_WALKABLE_AREA) sc.pmesh->flags[i] = kWalkFlag;
+
+    dtNavMeshCreateParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.verts = sc.pmesh->verts;
+    p.vertCount = sc.pmesh->nverts;
+    p.polys = sc.pmesh->polys;
+    p.polyAreas = sc.pmesh->areas;
+    p.polyFlags = sc.pmesh->flags;
+    p.polyCount = sc.pmesh->npolys;
+    p.nvp = sc.pmesh->nvp;
+    p.detailMeshes = sc.dmesh->meshes;
+    p.detailVerts = sc.dmesh->verts;
+    p.detailVertsCount = sc.dmesh->nverts;
+    p.detailTris = sc.dmesh->tris;
+    p.detailTriCount = sc.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentMaxClimb;
+    rcVcopy(p.bmin, sc.pmesh->bmin);
+    rcVcopy(p.bmax, sc.pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&p, &data, &dataSize)) return fail("building Detour data failed");
+
+    std::shared_ptr<NavMesh> mesh(new NavMesh());
+    mesh->_settings = s;
+    mesh->_polygons = sc.pmesh->npolys;
+    mesh->_mesh = dtAllocNavMesh();
+    if (!mesh->_mesh) {
+        dtFree(data);
+        return fail("out of memory for the mesh");
+    }
+    if (dtStatusFailed(mesh->_mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return fail("Detour rejected the mesh data");
+    }
+    mesh->_query = dtAllocNavMeshQuery();
+    if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh, 2048))) return fail("query init failed");
+    r.polygonCount = mesh->_polygons;
+    return finish(mesh);
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+dtQueryFilter& WalkFilter() {
+    static dtQueryFilter filter = [] {
+        dtQueryFilter f;
+        f.setIncludeFlags(0xffff);
+        f.setExcludeFlags(0);
+        return f;
+    }();
+    return filter;
+}
+}  // namespace
+
+Vec3 NavMesh::QueryExtents() const { return Vec3(_settings.agentRadius * 2.0f, _settings.agentHeight, _settings.agentRadius * 2.0f); }
+
+bool NavMesh::IsValidPoly(std::uint32_t poly) const { return poly != 0 && _mesh->isValidPolyRef(poly); }
+
+std::uint32_t NavMesh::FindNearestPoly(const Vec3& point, const Vec3& extents, Vec3* nearest) const {
+    dtPolyRef ref = 0;
+    float out[3] = {point.x, point.y, point.z};
+    if (dtStatusFailed(_query->findNearestPoly(&point.x, &extents.x, &WalkFilter(), &ref, out))) return 0;
+    if (ref && nearest) *nearest = Vec3(out[0], out[1], out[2]);
+    return ref;
+}
+
+bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit) const {
+    hit = NavMeshHit{};
+    if (!(maxDistance >= 0)) return false;
+    Vec3 nearest;
+    // Search a box at least a voxel high so points lying on the surface are found.
+    float e = std::max(maxDistance, _settings.cellHeight);
+    if (!FindNearestPoly(point, Vec3(e, e, e), &nearest)) return false;
+    float d = glm::length(nearest - point);
+    if (d > maxDistance + 1e-4f) return false;
+    hit.hit = true;
+    hit.position = nearest;
+    hit.distance = d;
+    return true;
+}
+
+bool NavMesh::CalculatePath(const Vec3& from, const Vec3& to, NavPath& path) const {
+    path.Clear();
+    Vec3 ext = QueryExtents();
+    Vec3 start, end;
+    dtPolyRef startRef = FindNearestPoly(from, ext, &start);
+    dtPolyRef endRef = FindNearestPoly(to, ext, &end);
+    if (!startRef || !endRef) return false;
+
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    dtStatus st = _query->findPath(startRef, endRef, &start.x, &end.x, &WalkFilter(), polys, &npolys, kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) return false;
+    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != endRef;
+    Vec3 target = end;
+    if (partial) {
+        // Head for the point of the last reachable polygon closest to the target.
+        float closest[3];
+        if (dtStatusSucceed(_query->closestPointOnPoly(polys[npolys - 1], &end.x, closest, nullptr)))
+            target = Vec3(closest[0], closest[1], closest[2]);
+    }
+    float corners[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef cornerPolys[kMaxCorners];
+    int ncorners = 0;
+    st = _query->findStraightPath(&start.x, &target.x, polys, npolys, corners, flags, cornerPolys, &ncorners, kMaxCorners);
+    if (dtStatusFailed(st) || ncorners == 0) return false;
+    path.corners.reserve(ncorners);
+    for (int i = 0; i < ncorners; ++i) path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    return true;
+}
+
+bool NavMesh::Raycast(const Vec3& from, const Vec3& to, NavMeshHit& hit) const {
+    hit = NavMeshHit{};
+    Vec3 start;
+    dtPolyRef ref = FindNearestPoly(from, QueryExtents(), &start);
+    if (!ref) return true;
+    float t = 0;
+    float normal[3] = {0, 0, 0};
+    dtPolyRef polys[kMaxPathPolys];
+    int n = 0;
+    if (dtStatusFailed(_query->raycast(ref, &start.x, &to.x, &WalkFilter(), &t, normal, polys, &n, kMaxPathPolys))) return true;
+    if (t > 1.0f) {  // FLT_MAX: reached the end without leaving the mesh
+        hit.position = to;
+        hit.distance = glm::length(to - start);
+        return false;
+    }
+    hit.hit = true;
+    hit.position = start + (to - start) * t;
+    hit.normal = Vec3(normal[0], normal[1], normal[2]);
+    hit.distance = glm::length(hit.position - start);
+    return true;
+}
+
+Vec3 NavMesh::MoveAlongSurface(std::uint32_t& poly, const Vec3& pos, const Vec3& target) const {
+    float result[3];
+    dtPolyRef visited[16];
+    int nvisited = 0;
+    dtPolyRef ref = poly;
+    if (dtStatusFailed(_query->moveAlongSurface(ref, &pos.x, &target.x, &WalkFilter(), result, visited, &nvisited, 16)) ||
+        nvisited == 0)
+        return pos;
+    poly = visited[nvisited - 1];
+    float h = result[1];
+    if (dtStatusSucceed(_query->getPolyHeight(poly, result, &h))) result[1] = h;
+    return Vec3(result[0], result[1], result[2]);
+}
+
+}  // namespace engine
