@@ -1,0 +1,5 @@
+#pragma once
+// Registers the game-flow component and asset types with the engine's field tables.
+namespace game {
+void RegisterFlowTypes();
+}

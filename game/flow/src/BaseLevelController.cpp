@@ -1,0 +1,35 @@
+#include "game_flow/BaseLevelController.hpp"
+
+#include "engine_core/GameObject.hpp"
+#include "engine_platform/SettingsStore.h"
+
+namespace game {
+
+void BaseLevelController::Awake() {
+    BaseLevelController* live = _instance.Get();
+    if (live && live != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    _instance = engine::Ref<BaseLevelController>(this);
+}
+
+void BaseLevelController::SetCurrentLevel(int level) {
+    _currentLevel = level;
+    engine::Prefs::SetInt(_levelKey, level);
+}
+
+int BaseLevelController::GetCurrentLevel() {
+    if (!engine::Prefs::HasKey(_levelKey)) {
+        SetCurrentLevel(1);
+    } else {
+        _currentLevel = engine::Prefs::GetInt(_levelKey, 1);
+    }
+    return _currentLevel;
+}
+
+void BaseLevelController::ApplyDebugLevel() {
+    if (debugLevel > 0) SetCurrentLevel(debugLevel);
+}
+
+}  // namespace game
