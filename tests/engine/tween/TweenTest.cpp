@@ -333,6 +333,20 @@ TEST_F(TweenTest, ZeroDurationFinishesOnTheNextStep) {
     EXPECT_EQ(go->transform()->Position(), Vec3(1, 2, 3));
 }
 
+struct LatePusher : Component {
+    void LateUpdate() override { transform()->SetPosition({100, 0, 0}); }
+};
+
+TEST_F(TweenTest, TweensApplyAfterLateUpdate) {
+    go->AddComponent<LatePusher>();
+    Tween::Move(go->transform(), {0, 0, 8}, 1.0f);
+    Run(0.5f);
+    // The tween ran last and started from where LateUpdate put the object.
+    EXPECT_EQ(go->transform()->Position().y, 0.0f);
+    EXPECT_GT(go->transform()->Position().z, 0.0f);
+    EXPECT_LT(go->transform()->Position().x, 100.0f);
+}
+
 TEST(TweenInstall, OneManagerPerWorld) {
     World world;
     TweenSystem& a = Tweens::Install(world);
