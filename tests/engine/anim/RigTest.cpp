@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "engine_anim/Animator.hpp"
+#include "engine_anim/Rig.hpp"
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Time.hpp"
+#include "engine_core/World.hpp"
+
+using namespace engine;
+
+TEST(RigBuilder, BuildsNamedHumanoidStandingOnItsOrigin) {
+    World world;
+    int calls = 0;
+    HumanoidRig rig = RigBuilder::BuildHumanoid("Soldier", nullptr, {}, [&](const RigBone&) { ++calls; });
+    EXPECT_EQ(calls, kHumanBoneCount);
+    ASSERT_EQ(rig.bones.size(), static_cast<std::size_t>(kHumanBoneCount));
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        ASSERT_NE(rig.bones[i].transform, nullptr);
+        EXPECT_EQ(rig.bones[i].transform->gameObject()->Name(), BoneName(static_cast<HumanBone>(i)));
+    }
+    EXPECT_EQ(rig.Bone(HumanBone::LowerArmL)->Parent(), rig.Bone(HumanBone::UpperArmL));
+    EXPECT_LT(rig.Bone(HumanBone::UpperArmL)->Position().x, 0.0f);  // left is -X
+    const RigBone& foot = rig.bones[static_cast<int>(HumanBone::FootR)];
+    float sole = foot.transform->Position().y + foot.center.y - foot.size.y * 0.5f;
+    EXPECT_NEAR(sole, 0.0f, 0.01f);
+    const RigBone& head = rig.bones[static_cast<int>(HumanBone::Head)];
+    EXPECT_NEAR(head.transform->Position().y + head.center.y + head.size.y * 0.5f, 1.8f, 0.08f);
+
+    auto* animator = rig.root->AddComponent<Animator>();
+    EXPECT_EQ(animator->Rebind(), kHumanBoneCount);
+}
+
+TEST(AnimationLibrary, BuiltInClipsMoveTheRigAndLoopSeamlessly) {
+    World world;
+    HumanoidRig rig = RigBuilder::BuildHumanoid("Soldier");
+    const char* names[] = {"idle", "walk", "run", "cover", "aim", "crawl", "climb", "jump", "slide",
+                           "dance", "dance2", "swim", "fear", "die", "fall", "shoot", "recoil"};
+    for (const char* n : names) {
+        const AnimationClip* clip = AnimationLibrary::Find(n);
+        ASSERT_NE(clip, nullptr) << n;
+        Pose start, later, end;
+        clip->sample(0.0f, start);
+        clip->sample(0.37f, later);
+        clip->sample(1.0f, end);
+        float moved = 0;
+        for (int b = 0; b < kHumanBoneCount; ++b) {
+            moved += Math::Angle(start.bones[b].rotation, later.bones[b].rotation) + Math::Angle(start.bones[b].rotation, Quat(1, 0, 0, 0));
+            if (clip->loop) {
+                EXPECT_LT(Math::Angle(start.bones[b].rotation, end.bones[b].rotation), 0.5f) << n << " bone " << b;
+                EXPECT_LT(glm::length(start.bones[b].offset - end.bones[b].offset), 1e-3f) << n;
+            }
+        }
+        EXPECT_GT(moved, 1.0f) << n << " does not pose the rig";
+    }
+}
