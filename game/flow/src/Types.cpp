@@ -1,4 +1,5 @@
 #include "engine_data/Register.hpp"
+#include "game_flow/Boot.hpp"
 #include "game_flow/EventController.hpp"
 #include "game_flow/Flow.hpp"
 #include "game_flow/GameManager.hpp"
@@ -26,6 +27,14 @@ void RegisterFlowTypes() {
         .Field("isLogging", &GameManager::isLogging)
         .Field("levelController", &GameManager::levelController)
         .Field("tokensAsset", &GameManager::tokensAsset);
+    r.Component<MainLoader>("MainLoader").Field("loaderFillBar", &MainLoader::loaderFillBar).Field("sceneName", &MainLoader::sceneName);
+    r.Component<AssetController>("AssetController")
+        .Field("weaponsPath", &AssetController::weaponsPath)
+        .Field("scopesPath", &AssetController::scopesPath);
+    r.Component<SpriteAtlasController>("SpriteAtlasController").Field("spriteAtlas", &SpriteAtlasController::spriteAtlas);
+    r.Component<SpriteAtlasHandler>("SpriteAtlasHandler")
+        .Field("atlas", &SpriteAtlasHandler::atlas)
+        .Field("spriteName", &SpriteAtlasHandler::spriteName);
 }
 
 }  // namespace game

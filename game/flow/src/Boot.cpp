@@ -1,0 +1,102 @@
+#include "game_flow/Boot.hpp"
+
+#include "engine_core/GameObject.hpp"
+#include "game_flow/GameLogger.hpp"
+
+namespace game {
+
+void MainLoader::Awake() {
+    if (auto* bar = loaderFillBar.Get()) bar->fillAmount = 0;
+}
+
+void MainLoader::Start() { StartRoutine(Load()); }
+
+engine::Routine MainLoader::Load() {
+    auto op = engine::World::Current().LoadSceneAsync(sceneName);
+    op->allowSceneActivation = false;
+    float p = 0;
+    // Counted in hundredths so the bar takes exactly 101 steps.
+    for (int step = 0; step <= 100; ++step) {
+        p = step / 100.0f;
+        if (auto* bar = loaderFillBar.Get()) bar->fillAmount = p;
+        co_await engine::Seconds(0.01f);
+    }
+    while (!op->isDone) {
+        op->allowSceneActivation = true;
+        co_await engine::NextFrame();
+    }
+}
+
+namespace {
+std::string JoinedPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+}  // namespace
+
+void AssetController::Awake() {
+    AssetController* live = _instance.Get();
+    if (live && live != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    _instance = engine::Ref<AssetController>(this);
+}
+
+std::shared_ptr<const engine::Template> AssetController::GetResource(const std::string& folder, const std::string& objectName) {
+    std::string path = JoinedPath(folder, objectName);
+    // Names come from data that remote settings can change: never let one leave the content folder.
+    std::shared_ptr<const engine::Template> t;
+    if (engine::Assets::IsSafePath(folder) && engine::Assets::IsSafeName(objectName)) {
+        try {
+            t = engine::Assets::LoadTemplate(path);
+        } catch (const std::exception& e) {
+            GameLogger::LogError(e.what());
+        }
+    }
+    if (!t) GameLogger::LogError("Resource not found : " + path);
+    return t;
+}
+
+std::shared_ptr<const engine::Template> AssetController::GetWeaponObject(const std::string& weaponName) {
+    return GetResource(weaponsPath, weaponName);
+}
+
+std::shared_ptr<engine::Image> AssetController::GetResourceSprite(const std::string& folder, const std::string& objectName) {
+    std::string path = JoinedPath(folder, objectName);
+    std::shared_ptr<engine::Image> img;
+    if (engine::Assets::IsSafePath(folder) && engine::Assets::IsSafeName(objectName)) {
+        try {
+            img = engine::Assets::LoadImage(path);
+        } catch (const std::exception& e) {
+            GameLogger::LogError(e.what());
+        }
+    }
+    if (!img) GameLogger::LogError("Resource not found : " + path);
+    return img;
+}
+
+std::shared_ptr<engine::Image> AssetController::GetResourceSprite(const std::string& scopeName) {
+    return GetResourceSprite(scopesPath, scopeName);
+}
+
+void SpriteAtlasController::Awake() {
+    SpriteAtlasController* live = _instance.Get();
+    if (live && live != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    _instance = engine::Ref<SpriteAtlasController>(this);
+    if (!spriteAtlas.empty() && engine::Assets::IsSafePath(spriteAtlas)) _atlas = engine::SpriteAtlas::Load(spriteAtlas);
+}
+
+std::optional<engine::Sprite> SpriteAtlasController::GetSprite(const std::string& spriteName) const {
+    if (!_atlas) return std::nullopt;
+    return _atlas->GetSprite(spriteName);
+}
+
+void SpriteAtlasHandler::Awake() {
+    auto* image = GetComponent<engine::UiImage>();
+    if (!image || atlas.empty() || !engine::Assets::IsSafePath(atlas)) return;
+    if (auto a = engine::SpriteAtlas::Load(atlas))
+        if (auto s = a->GetSprite(spriteName)) image->SetSprite(*s);
+}
+
+}  // namespace game
