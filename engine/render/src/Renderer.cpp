@@ -1,0 +1,572 @@
+#include "engine_render/Renderer.hpp"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "Gl.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_platform/Log.h"
+#include "engine_render/Components.hpp"
+#include "engine_render/ParticleSystem.hpp"
+#include "engine_ui/DrawList.hpp"
+
+#if __has_include("engine_camera/Camera.hpp")
+#include "engine_camera/Camera.hpp"
+#define LS_RENDER_HAS_CAMERA 1
+#endif
+
+namespace engine {
+
+CameraView CameraView::Perspective(Vec3 position, Vec3 eulerDegrees, float fieldOfView, Rect viewport, float depth,
+                                   float nearClip, float farClip) {
+    CameraView v;
+    v.position = position;
+    Quat q = Math::Euler(eulerDegrees);
+    Vec3 forward = q * Vec3(0, 0, 1);
+    Vec3 up = q * Vec3(0, 1, 0);
+    v.view = glm::lookAtLH(position, position + forward, up);
+    v.projection = [=](float aspect) {
+        return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    };
+    v.viewport = viewport;
+    v.depth = depth;
+    return v;
+}
+
+namespace {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<const Mesh> source;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<const Image> source;
+};
+
+struct QuadVertex {
+    Vec3 pos;
+    Vec2 uv;
+    Vec4 color;
+};
+
+struct UiVertex {
+    Vec2 pos;
+    Vec2 uv;
+    Vec4 color;
+};
+
+struct Uniforms {
+    GLint model, viewProj, normalMat, color, emission, unlit, tex, sunDir, sunColor, trilight, ambSky, ambEq, ambGround,
+        camPos, fogDensity, fogColor;
+};
+
+Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+}  // namespace
+
+struct Renderer::Impl {
+    GLuint meshProgram = 0, skyProgram = 0, quadProgram = 0, uiProgram = 0;
+    Uniforms u{};
+    GLuint skyVao = 0, skyVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint white = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Image*, GpuTexture> textures;
+    std::vector<QuadVertex> quadVerts;
+    std::vector<UiVertex> uiVerts;
+
+    ~Impl() {
+        for (auto& [k, m] : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t.tex);
+        GLuint vaos[] = {skyVao, quadVao, uiVao};
+        GLuint vbos[] = {skyVbo, quadVbo, uiVbo};
+        glDeleteVertexArrays(3, vaos);
+        glDeleteBuffers(3, vbos);
+        if (white) glDeleteTextures(1, &white);
+        for (GLuint p : {meshProgram, skyProgram, quadProgram, uiProgram})
+            if (p) glDeleteProgram(p);
+    }
+
+    const GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh) {
+        if (!mesh || mesh->indices.empty()) return nullptr;
+        GpuMesh& g = meshes[mesh.get()];
+        if (g.vao && g.version == mesh->version && g.source.lock() == mesh) return &g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+        }
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
+                     mesh->vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * 4), mesh->indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(mesh->indices.size());
+        g.version = mesh->version;
+        g.source = mesh;
+        return &g;
+    }
+
+    GLuint Texture(const std::shared_ptr<const Image>& image) {
+        if (!image || image->width <= 0 || image->height <= 0 ||
+            image->pixels.size() < static_cast<std::size_t>(image->width) * image->height * 4)
+            return white;
+        GpuTexture& t = textures[image.get()];
+        if (t.tex && t.version == image->version && t.source.lock() == image) return t.tex;
+        if (!t.tex) glGenTextures(1, &t.tex);
+        glBindTexture(GL_TEXTURE_2D, t.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image->pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.version = image->version;
+        t.source = image;
+        return t.tex;
+    }
+
+    static void SetupDynamic(GLuint& vao, GLuint& vbo, bool ui) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (ui) {
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        } else {
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, pos)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        }
+        glBindVertexArray(0);
+    }
+};
+
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init() {
+    Impl& m = *_impl;
+    m.meshProgram = gl::BuildProgram("mesh", gl::kMeshVs, gl::kMeshFs);
+    m.skyProgram = gl::BuildProgram("sky", gl::kSkyVs, gl::kSkyFs);
+    m.quadProgram = gl::BuildProgram("quad", gl::kQuadVs, gl::kQuadFs);
+    m.uiProgram = gl::BuildProgram("ui", gl::kUiVs, gl::kUiFs);
+    if (!m.meshProgram || !m.skyProgram || !m.quadProgram || !m.uiProgram) return false;
+    GLuint p = m.meshProgram;
+    auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
+    m.u = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uColor"), loc("uEmission"), loc("uUnlit"),
+           loc("uTex"), loc("uSunDir"), loc("uSunColor"), loc("uTrilight"), loc("uAmbientSky"),
+           loc("uAmbientEquator"), loc("uAmbientGround"), loc("uCamPos"), loc("uFogDensity"), loc("uFogColor")};
+
+    glGenVertexArrays(1, &m.skyVao);
+    glGenBuffers(1, &m.skyVbo);
+    glBindVertexArray(m.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.skyVbo);
+    const float tri[] = {-1, -1, 3, -1, -1, 3};
+    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    Impl::SetupDynamic(m.quadVao, m.quadVbo, false);
+    Impl::SetupDynamic(m.uiVao, m.uiVbo, true);
+
+    glGenTextures(1, &m.white);
+    glBindTexture(GL_TEXTURE_2D, m.white);
+    const unsigned char px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+std::vector<CameraView> Renderer::CollectCameras() const {
+    std::vector<CameraView> views;
+    if (_cameraSource) {
+        views = _cameraSource();
+    } else {
+#ifdef LS_RENDER_HAS_CAMERA
+        if (World::Exists())
+            for (Camera* cam : World::Current().FindObjectsOfType<Camera>()) {
+                if (!cam->IsActiveAndEnabled()) continue;
+                CameraView v;
+                v.position = cam->transform()->Position();
+                v.view = cam->ViewMatrix();
+                v.projection = [cam](float aspect) { return cam->ProjectionMatrix(aspect); };
+                v.viewport = cam->rect;
+                v.depth = cam->depth;
+                views.push_back(std::move(v));
+            }
+#endif
+    }
+    std::stable_sort(views.begin(), views.end(), [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+    return views;
+}
+
+void Renderer::DrawFrame(int width, int height) {
+    Impl& m = *_impl;
+    _stats = {};
+    if (!m.meshProgram || width <= 0 || height <= 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Meshes are counter-clockwise on screen seen from outside.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+
+    // Gather the scene once per frame.
+    std::vector<MeshRenderer*> meshes;
+    std::vector<SpriteRenderer*> sprites;
+    std::vector<ParticleSystem*> particles;
+    Light* sun = RenderSettings::sun.Get();
+    if (World::Exists()) {
+        World& w = World::Current();
+        for (MeshRenderer* r : w.FindObjectsOfType<MeshRenderer>())
+            if (r->Enabled()) meshes.push_back(r);
+        for (SpriteRenderer* s : w.FindObjectsOfType<SpriteRenderer>())
+            if (s->Enabled()) sprites.push_back(s);
+        for (ParticleSystem* p : w.FindObjectsOfType<ParticleSystem>())
+            if (p->Enabled() && !p->Particles().empty()) particles.push_back(p);
+        if (!sun || !sun->IsActiveAndEnabled()) {
+            sun = nullptr;
+            for (Light* l : w.FindObjectsOfType<Light>())
+                if (l->Enabled()) {
+                    sun = l;
+                    break;
+                }
+        }
+    }
+    Vec3 sunDir(0, -1, 0), sunColor(0);
+    if (sun) {
+        sunDir = glm::normalize(sun->transform()->Forward());
+        sunColor = Rgb(sun->color) * sun->intensity;
+    }
+    // Ambient terms for the mode.
+    bool trilight = false;
+    Vec3 ambSky = Rgb(RenderSettings::ambientLight), ambEq = ambSky, ambGround = ambSky;
+    switch (RenderSettings::ambientMode) {
+    case AmbientMode::Trilight:
+        trilight = true;
+        ambEq = Rgb(RenderSettings::ambientEquatorColor);
+        ambGround = Rgb(RenderSettings::ambientGroundColor);
+        break;
+    case AmbientMode::Skybox:
+        trilight = true;
+        ambSky = Rgb(RenderSettings::skyColor);
+        ambEq = Rgb(RenderSettings::skyGradient ? RenderSettings::skyHorizonColor : RenderSettings::skyColor);
+        ambGround = ambEq * 0.4f;
+        break;
+    case AmbientMode::Flat:
+    case AmbientMode::Custom: break;
+    }
+    const float ai = RenderSettings::ambientIntensity;
+    ambSky *= ai;
+    ambEq *= ai;
+    ambGround *= ai;
+    const float fogDensity = RenderSettings::fog ? std::max(0.0f, RenderSettings::fogDensity) : 0.0f;
+    const Vec3 fogColor = Rgb(RenderSettings::fogColor);
+
+    for (const CameraView& cam : CollectCameras()) {
+        int vx = static_cast<int>(std::lround(std::clamp(cam.viewport.x, 0.0f, 1.0f) * width));
+        int vy = static_cast<int>(std::lround(std::clamp(cam.viewport.y, 0.0f, 1.0f) * height));
+        int vx2 = static_cast<int>(std::lround(std::clamp(cam.viewport.XMax(), 0.0f, 1.0f) * width));
+        int vy2 = static_cast<int>(std::lround(std::clamp(cam.viewport.YMax(), 0.0f, 1.0f) * height));
+        int vw = vx2 - vx, vh = vy2 - vy;
+        if (vw <= 0 || vh <= 0 || !cam.projection) continue;
+        ++_stats.cameras;
+        glViewport(vx, vy, vw, vh);
+        glScissor(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        const Mat4 proj = cam.projection(static_cast<float>(vw) / static_cast<float>(vh));
+        const Mat4 viewProj = proj * cam.view;
+        const Color sky = RenderSettings::skyColor;
+        glDepthMask(GL_TRUE);
+        if (cam.clearColor) {
+            glClearColor(sky.r, sky.g, sky.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (RenderSettings::skyGradient) {
+                glDisable(GL_DEPTH_TEST);
+                glDisable(GL_BLEND);
+                glUseProgram(m.skyProgram);
+                glUniformMatrix4fv(glGetUniformLocation(m.skyProgram, "uInvViewProj"), 1, GL_FALSE,
+                                   glm::value_ptr(glm::inverse(viewProj)));
+                glUniform3fv(glGetUniformLocation(m.skyProgram, "uCamPos"), 1, glm::value_ptr(cam.position));
+                glUniform3fv(glGetUniformLocation(m.skyProgram, "uTop"), 1, glm::value_ptr(Rgb(sky)));
+                glUniform3fv(glGetUniformLocation(m.skyProgram, "uHorizon"), 1,
+                             glm::value_ptr(Rgb(RenderSettings::skyHorizonColor)));
+                glBindVertexArray(m.skyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                ++_stats.drawCalls;
+            }
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+
+        // Meshes: opaque first, then transparent back to front.
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glUseProgram(m.meshProgram);
+        glUniformMatrix4fv(m.u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(m.u.sunDir, 1, glm::value_ptr(sunDir));
+        glUniform3fv(m.u.sunColor, 1, glm::value_ptr(sunColor));
+        glUniform1i(m.u.trilight, trilight ? 1 : 0);
+        glUniform3fv(m.u.ambSky, 1, glm::value_ptr(ambSky));
+        glUniform3fv(m.u.ambEq, 1, glm::value_ptr(ambEq));
+        glUniform3fv(m.u.ambGround, 1, glm::value_ptr(ambGround));
+        glUniform3fv(m.u.camPos, 1, glm::value_ptr(cam.position));
+        glUniform1f(m.u.fogDensity, fogDensity);
+        glUniform3fv(m.u.fogColor, 1, glm::value_ptr(fogColor));
+        glUniform1i(m.u.tex, 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        std::vector<std::pair<float, MeshRenderer*>> transparent;
+        auto drawMesh = [&](MeshRenderer* r) {
+            const GpuMesh* g = m.Upload(r->GetMesh());
+            if (!g) return;
+            const Mat4& model = r->transform()->LocalToWorldMatrix();
+            Mat3 normalMat = glm::transpose(glm::inverse(Mat3(model)));
+            const Material& mat = r->material;
+            glUniformMatrix4fv(m.u.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(m.u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+            glUniform4f(m.u.color, mat.color.r, mat.color.g, mat.color.b, mat.transparent ? mat.color.a : 1.0f);
+            glUniform3fv(m.u.emission, 1, glm::value_ptr(Rgb(mat.emission)));
+            glUniform1i(m.u.unlit, mat.unlit ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, m.Texture(mat.texture));
+            glBindVertexArray(g->vao);
+            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+            ++_stats.drawCalls;
+            _stats.triangles += g->count / 3;
+        };
+        glDisable(GL_BLEND);
+        for (MeshRenderer* r : meshes) {
+            if (r->material.transparent) {
+                Vec3 p = r->transform()->Position();
+                transparent.push_back({glm::length(p - cam.position), r});
+            } else {
+                drawMesh(r);
+            }
+        }
+        if (!transparent.empty()) {
+            std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.first > b.first; });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (auto& [d, r] : transparent) drawMesh(r);
+            glDepthMask(GL_TRUE);
+        }
+
+        // World quads: sprites then particles, blended, no depth writes, both sides.
+        glDisable(GL_CULL_FACE);
+        Mat4 invView = glm::inverse(cam.view);
+        Vec3 camRight = Vec3(invView[0]), camUp = Vec3(invView[1]);
+        glUseProgram(m.quadProgram);
+        glUniformMatrix4fv(glGetUniformLocation(m.quadProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(glGetUniformLocation(m.quadProgram, "uCamPos"), 1, glm::value_ptr(cam.position));
+        glUniform1f(glGetUniformLocation(m.quadProgram, "uFogDensity"), fogDensity);
+        glUniform3fv(glGetUniformLocation(m.quadProgram, "uFogColor"), 1, glm::value_ptr(fogColor));
+        glUniform1i(glGetUniformLocation(m.quadProgram, "uTex"), 0);
+        const GLint softLoc = glGetUniformLocation(m.quadProgram, "uSoft");
+        const GLint addLoc = glGetUniformLocation(m.quadProgram, "uAdditive");
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(m.quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.quadVbo);
+        auto pushQuad = [&](Vec3 c, Vec3 right, Vec3 up, Vec4 color) {
+            QuadVertex a{c - right - up, {0, 0}, color}, b{c + right - up, {1, 0}, color};
+            QuadVertex cc{c + right + up, {1, 1}, color}, d{c - right + up, {0, 1}, color};
+            m.quadVerts.insert(m.quadVerts.end(), {a, b, cc, a, cc, d});
+        };
+        auto flush = [&]() {
+            if (m.quadVerts.empty()) return;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.quadVerts.size() * sizeof(QuadVertex)),
+                         m.quadVerts.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.quadVerts.size()));
+            ++_stats.drawCalls;
+            _stats.triangles += static_cast<int>(m.quadVerts.size() / 3);
+            m.quadVerts.clear();
+        };
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1i(softLoc, 0);
+        glUniform1i(addLoc, 0);
+        for (SpriteRenderer* s : sprites) {
+            Transform* t = s->transform();
+            Vec3 scale = t->LossyScale();
+            Vec3 right = s->faceCamera ? camRight : t->Right();
+            Vec3 up = s->faceCamera ? camUp : t->Up();
+            right *= 0.5f * s->size.x * scale.x;
+            up *= 0.5f * s->size.y * scale.y;
+            if (s->depthTest) glEnable(GL_DEPTH_TEST);
+            else glDisable(GL_DEPTH_TEST);
+            glBindTexture(GL_TEXTURE_2D, m.Texture(s->sprite));
+            pushQuad(t->Position(), right, up, s->color.ToVec4());
+            flush();
+        }
+        glEnable(GL_DEPTH_TEST);
+        glUniform1i(softLoc, 1);
+        glBindTexture(GL_TEXTURE_2D, m.white);
+        for (ParticleSystem* ps : particles) {
+            glUniform1i(addLoc, ps->additive ? 1 : 0);
+            if (ps->additive) glBlendFunc(GL_ONE, GL_ONE);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            // Far particles first so blended smoke layers correctly.
+            std::vector<const Particle*> order;
+            for (const Particle& p : ps->Particles()) order.push_back(&p);
+            std::sort(order.begin(), order.end(), [&](const Particle* a, const Particle* b) {
+                return glm::length(a->position - cam.position) > glm::length(b->position - cam.position);
+            });
+            for (const Particle* p : order) {
+                float half = 0.5f * ps->SizeAt(*p);
+                pushQuad(p->position, camRight * half, camUp * half, ps->ColorAt(*p).ToVec4());
+            }
+            _stats.particles += static_cast<int>(order.size());
+            flush();
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    // Screen interface over everything.
+    const UiDrawList* ui = _uiSource ? _uiSource() : nullptr;
+    if (ui && !ui->quads.empty()) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(m.uiProgram);
+        // The list is authored for its own screen size; stretch it to ours.
+        const float sw = ui->screenWidth > 0 ? static_cast<float>(ui->screenWidth) : static_cast<float>(width);
+        const float sh = ui->screenHeight > 0 ? static_cast<float>(ui->screenHeight) : static_cast<float>(height);
+        const float kx = width / sw, ky = height / sh;
+        glUniform2f(glGetUniformLocation(m.uiProgram, "uScreen"), sw, sh);
+        glUniform1i(glGetUniformLocation(m.uiProgram, "uTex"), 0);
+        const GLint circleLoc = glGetUniformLocation(m.uiProgram, "uCircle");
+        glBindVertexArray(m.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+        // Runs of quads sharing image, clip and mask go in one draw.
+        std::size_t i = 0;
+        const auto& qs = ui->quads;
+        while (i < qs.size()) {
+            std::size_t j = i;
+            const UiQuad& first = qs[i];
+            while (j < qs.size() && qs[j].image == first.image && qs[j].clip == first.clip &&
+                   qs[j].circleCenter == first.circleCenter && qs[j].circleRadius == first.circleRadius) {
+                const UiQuad& q = qs[j];
+                Vec4 c = q.color.ToVec4();
+                UiVertex v[4];
+                for (int k = 0; k < 4; ++k) v[k] = {q.corners[k], q.uvs[k], c};
+                m.uiVerts.insert(m.uiVerts.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+                ++j;
+            }
+            if (first.clip.width > 0 && first.clip.height > 0) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(std::floor(first.clip.x * kx)), static_cast<GLint>(std::floor(first.clip.y * ky)),
+                          static_cast<GLsizei>(std::ceil(first.clip.width * kx)), static_cast<GLsizei>(std::ceil(first.clip.height * ky)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glUniform3f(circleLoc, first.circleCenter.x * kx, first.circleCenter.y * ky, first.circleRadius * kx);
+            glBindTexture(GL_TEXTURE_2D, m.Texture(first.image));
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiVerts.size() * sizeof(UiVertex)), m.uiVerts.data(),
+                         GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.uiVerts.size()));
+            ++_stats.drawCalls;
+            _stats.uiQuads += static_cast<int>(j - i);
+            m.uiVerts.clear();
+            i = j;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+Image Renderer::ReadPixels(int width, int height) const {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.name = "frame";
+    img.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    return img;
+}
+
+bool Renderer::Screenshot(const std::string& path, int width, int height) {
+    DrawFrame(width, height);
+    Image img = ReadPixels(width, height);
+    // PNG rows go top first; the frame is opaque.
+    std::vector<unsigned char> flipped(img.pixels.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* src = img.pixels.data() + static_cast<std::size_t>(height - 1 - y) * row;
+        std::copy(src, src + row, flipped.data() + static_cast<std::size_t>(y) * row);
+    }
+    for (std::size_t k = 3; k < flipped.size(); k += 4) flipped[k] = 255;
+    if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row))) {
+        Log::Error("Renderer: cannot write screenshot " + path);
+        return false;
+    }
+    Log::Info("Renderer: screenshot written to " + path);
+    return true;
+}
+
+void Renderer::CollectGarbage() {
+    Impl& m = *_impl;
+    for (auto it = m.meshes.begin(); it != m.meshes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = m.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m.textures.begin(); it != m.textures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.tex);
+            it = m.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine_audio/Audio.hpp"
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Time.hpp"
+#include "engine_core/World.hpp"
+#include "engine_platform/Log.h"
+#include "engine_platform/Paths.h"
+
+using namespace engine;
+
+namespace {
+
+std::shared_ptr<AudioClip> Tone(float seconds) {
+    const int rate = 1000;
+    return AudioClip::FromSamples("tone", std::vector<std::int16_t>(static_cast<std::size_t>(seconds * rate), 1000), rate);
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Paths::SetContentRoots({LS_CONTENT_DIR});
+        Audio::Install(world, true);
+    }
+    void TearDown() override { Audio::Shutdown(); }
+    AudioSource* Source(std::shared_ptr<AudioClip> clip, bool playOnAwake = false) {
+        auto* go = GameObject::Create("speaker");
+        go->SetActive(false);
+        auto* s = go->AddComponent<AudioSource>();
+        s->clip = std::move(clip);
+        s->playOnAwake = playOnAwake;
+        go->SetActive(true);
+        return s;
+    }
+    World world;
+};
+
+}  // namespace
+
+TEST_F(AudioTest, PlaysForTheClipLengthInRealTimeThenStops) {
+    ASSERT_TRUE(Audio::IsNull());
+    AudioSource* s = Source(Tone(0.5f));
+    EXPECT_FALSE(s->IsPlaying());
+    s->Play();
+    EXPECT_TRUE(s->IsPlaying());
+    Time::timeScale = 0;  // sound runs on real time, paused game or not
+    world.RunFrames(15);  // 0.25 s
+    Time::timeScale = 1;
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_NEAR(s->PlaybackTime(), 0.25f, 0.02f);
+    world.RunFrames(20);
+    EXPECT_FALSE(s->IsPlaying());
+}
+
+TEST_F(AudioTest, LoopKeepsPlayingUntilStopped) {
+    AudioSource* s = Source(Tone(0.2f));
+    s->loop = true;
+    s->Play();
+    world.RunFrames(60);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_LT(s->PlaybackTime(), 0.2f);
+    s->Stop();
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(Audio::Backend().ActiveVoices(), 0);
+}
+
+TEST_F(AudioTest, MuteSilencesButKeepsPlayingAndPlayRestartsFromTheStart) {
+    AudioSource* s = Source(Tone(2));
+    s->volume = 0.8f;
+    s->Play();
+    world.RunFrames(30);
+    s->mute = true;
+    world.RunFrames(1);
+    EXPECT_TRUE(s->IsPlaying());
+    s->mute = false;
+    s->Play();
+    EXPECT_NEAR(s->PlaybackTime(), 0.0f, 1e-6f);
+    EXPECT_TRUE(s->isPlaying());
+}
+
+TEST_F(AudioTest, PlayOnAwakePauseAndDisable) {
+    AudioSource* s = Source(Tone(1), true);
+    EXPECT_TRUE(s->IsPlaying());
+    s->Pause();
+    EXPECT_FALSE(s->IsPlaying());
+    world.RunFrames(30);
+    s->UnPause();
+    EXPECT_NEAR(s->PlaybackTime(), 0.0f, 0.02f) << "paused time does not count";
+    s->gameObject()->SetActive(false);
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(Audio::Backend().ActiveVoices(), 0);
+}
+
+TEST_F(AudioTest, OneShotsOverlapTheMainClip) {
+    AudioSource* s = Source(Tone(1));
+    s->Play();
+    s->PlayOneShot(Tone(0.1f), 0.5f);
+    s->PlayOneShot(Tone(0.1f));
+    EXPECT_EQ(Audio::Backend().ActiveVoices(), 3);
+    world.RunFrames(12);
+    EXPECT_EQ(Audio::Backend().ActiveVoices(), 1);
+    EXPECT_TRUE(s->IsPlaying());
+}
+
+TEST_F(AudioTest, ShippedClipsLoadWithTheirLengths) {
+    struct Case {
+        const char* path;
+        float minSeconds, maxSeconds;
+    } cases[] = {
+        {"Audio/Shot", 0.2f, 1.0f},      {"Audio/Reload", 0.3f, 1.5f},   {"Audio/EnemyFire", 0.2f, 1.0f},
+        {"Audio/Hit", 0.05f, 0.6f},      {"Audio/Pain", 0.2f, 1.0f},     {"Audio/Explosion", 1.0f, 3.0f},
+        {"Audio/CarSkid", 0.5f, 2.0f},   {"Audio/Rotor", 0.5f, 3.0f},    {"Audio/MusicLoop", 8.0f, 15.0f},
+        {"Audio/Button", 0.03f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        auto clip = AudioClip::Load(c.path);
+        ASSERT_TRUE(clip) << c.path;
+        EXPECT_GE(clip->Length(), c.minSeconds) << c.path;
+        EXPECT_LE(clip->Length(), c.maxSeconds) << c.path;
+        EXPECT_EQ(clip->SampleRate(), 22050) << c.path;
+        EXPECT_EQ(clip->Channels(), 1) << c.path;
+        EXPECT_EQ(AudioClip::Load(c.path), clip) << "cached";
+    }
+}
+
+TEST_F(AudioTest, MissingOrUnsafeClipIsNullAndLogged) {
+    LogCapture log;
+    EXPECT_FALSE(AudioClip::Load("Audio/NoSuchSound"));
+    EXPECT_FALSE(AudioClip::Load("../etc/passwd"));
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Audio/NoSuchSound"), std::string::npos);
+}
+
+TEST(AudioDeviceTest, DummyDriverPlaysThroughTheMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    World world;
+    Audio::Install(world, false);
+    if (Audio::IsNull()) GTEST_SKIP() << "no audio device, even the dummy one";
+    auto* go = GameObject::Create("speaker");
+    auto* s = go->AddComponent<AudioSource>();
+    s->clip = Tone(0.5f);
+    s->Play();
+    EXPECT_TRUE(s->IsPlaying());
+    s->mute = true;
+    world.RunFrames(1);
+    EXPECT_TRUE(s->IsPlaying());
+    s->Stop();
+    EXPECT_FALSE(s->IsPlaying());
+    Audio::Shutdown();
+    EXPECT_TRUE(Audio::IsNull());
+}

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_core/World.hpp"
+#include "engine_render/Components.hpp"
+#include "engine_render/ParticleSystem.hpp"
+#include "engine_render/Renderer.hpp"
+#include "engine_render/Window.hpp"
+#include "engine_ui/DrawList.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// One offscreen GL context for the whole program: opening one per test is slow.
+class Gl : public ::testing::Environment {
+public:
+    static inline std::unique_ptr<Window> window;
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.offscreen = true;
+        window = Window::Open(o);
+    }
+    void TearDown() override { window.reset(); }
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new Gl);
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Gl::window) GTEST_SKIP() << "no GLES 3.0 context can be made here";
+        ASSERT_EQ(Gl::window->Width(), kW);
+        ASSERT_TRUE(renderer.Init());
+        RenderSettings::Reset();
+        RenderSettings::skyGradient = false;
+        RenderSettings::skyColor = {0, 0, 0, 1};
+        RenderSettings::ambientMode = AmbientMode::Flat;
+        main = CameraView::Perspective({0, 1, -5}, {0, 0, 0}, 60);
+        renderer.SetCameraSource([this] { return views; });
+        views = {main};
+    }
+    void TearDown() override { RenderSettings::Reset(); }
+
+    MeshRenderer* Box(Vec3 pos, Color color, bool unlit = true) {
+        auto* go = GameObject::Create("box");
+        go->transform()->SetPosition(pos);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->primitive = PrimitiveType::Box;
+        r->material.color = color;
+        r->material.unlit = unlit;
+        return r;
+    }
+    // Pixel of a world point through a view (full-frame viewport unless given).
+    static IVec2 Project(const CameraView& v, Vec3 p) {
+        int vx = static_cast<int>(v.viewport.x * kW), vy = static_cast<int>(v.viewport.y * kH);
+        int vw = static_cast<int>(v.viewport.width * kW), vh = static_cast<int>(v.viewport.height * kH);
+        Vec4 clip = v.projection(static_cast<float>(vw) / vh) * v.view * Vec4(p, 1);
+        Vec3 ndc = Vec3(clip) / clip.w;
+        return {vx + static_cast<int>((ndc.x * 0.5f + 0.5f) * vw), vy + static_cast<int>((ndc.y * 0.5f + 0.5f) * vh)};
+    }
+    Image Draw() {
+        renderer.DrawFrame(kW, kH);
+        return renderer.ReadPixels(kW, kH);
+    }
+    static Rgb At(const Image& img, IVec2 p) {
+        const unsigned char* px = &img.pixels[(static_cast<std::size_t>(p.y) * img.width + p.x) * 4];
+        return {px[0], px[1], px[2]};
+    }
+
+    World world;
+    Renderer renderer;
+    CameraView main;
+    std::vector<CameraView> views;
+};
+
+void ExpectNear(Rgb got, Rgb want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, RedBoxAppearsWhereItsProjectionSays) {
+    Vec3 at(1.5f, 1.5f, 0);
+    Box(at, Color::Red);
+    Image img = Draw();
+    IVec2 p = Project(main, at);
+    ASSERT_GT(p.x, kW / 2);  // right of centre
+    ASSERT_GT(p.y, kH / 2);  // above centre (bottom-left origin)
+    ExpectNear(At(img, p), {255, 0, 0}, 2, "box centre");
+    // Mirror position on the other side of the screen is empty sky.
+    ExpectNear(At(img, {kW - 1 - p.x, kH - 1 - p.y}), {0, 0, 0}, 2, "mirror");
+    // The box edge: a pixel just past a half unit away is sky.
+    ExpectNear(At(img, Project(main, at + Vec3(0.75f, 0, -0.5f))), {0, 0, 0}, 2, "outside");
+    EXPECT_EQ(renderer.Stats().drawCalls, 1);
+    EXPECT_EQ(renderer.Stats().triangles, 12);
+}
+
+TEST_F(RenderTest, SunAndAmbientModesLightTheBox) {
+    MeshRenderer* box = Box({0, 1, 0}, Color::White, false);
+    (void)box;
+    auto* sunObj = GameObject::Create("sun");
+    auto* sun = sunObj->AddComponent<Light>();
+    sunObj->transform()->SetEulerAngles({0, 0, 0});  // shines along +Z, onto the face we see
+    IVec2 centre = Project(main, {0, 1, -0.5f});
+
+    struct Case {
+        const char* name;
+        AmbientMode mode;
+        Color ambient;
+        float sunIntensity;
+        Rgb expect;
+    } cases[] = {
+        {"dark", AmbientMode::Flat, Color::Black, 0, {0, 0, 0}},
+        {"flat ambient", AmbientMode::Flat, {0.5f, 0.25f, 0, 1}, 0, {128, 64, 0}},
+        {"sun only", AmbientMode::Flat, Color::Black, 0.5f, {128, 128, 128}},
+        // Trilight: a vertical face gets the equator colour.
+        {"trilight", AmbientMode::Trilight, Color::Red, 0, {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        RenderSettings::ambientMode = c.mode;
+        RenderSettings::ambientLight = c.ambient;
+        RenderSettings::ambientEquatorColor = Color::Blue;
+        sun->intensity = c.sunIntensity;
+        ExpectNear(At(Draw(), centre), c.expect, 3, c.name);
+    }
+}
+
+TEST_F(RenderTest, FogBlendsDistantObjectsTowardsFogColour) {
+    Box({0, 1, 20}, Color::Red);
+    Box({-1, 1, -3}, Color::Red);  // 2 units from the camera
+    IVec2 far = Project(main, {0, 1, 19.5f});
+    IVec2 near = Project(main, {-1, 1, -3.5f});
+    ExpectNear(At(Draw(), far), {255, 0, 0}, 2, "fog off");
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = Color::Green;
+    RenderSettings::fogDensity = 0.05f;  // visibility exp(-(0.05 * 24.5)^2) = 0.22 far, 0.98 near
+    Image img = At(Draw(), far).g > 0 ? renderer.ReadPixels(kW, kH) : Image{};
+    ASSERT_FALSE(img.pixels.empty());
+    Rgb f = At(img, far), n = At(img, near);
+    EXPECT_NEAR(f.r, 0.22 * 255, 10);
+    EXPECT_NEAR(f.g, 0.78 * 255, 10);
+    EXPECT_GT(n.r, 240);
+    EXPECT_LT(n.g, 15);
+}
+
+TEST_F(RenderTest, SkyGradientRunsFromHorizonToTop) {
+    RenderSettings::skyGradient = true;
+    RenderSettings::skyColor = Color::Blue;
+    RenderSettings::skyHorizonColor = Color::White;
+    views = {CameraView::Perspective({0, 0, 0}, {-60, 0, 0}, 60)};  // looking up
+    Image up = Draw();
+    views = {CameraView::Perspective({0, 0, 0}, {0, 0, 0}, 60)};
+    Image level = Draw();
+    Rgb top = At(up, {kW / 2, kH / 2}), horizon = At(level, {kW / 2, kH / 2});
+    EXPECT_LT(top.r, 80);
+    EXPECT_GT(top.b, 240);
+    ExpectNear(horizon, {255, 255, 255}, 6, "horizon");
+}
+
+TEST_F(RenderTest, SecondCameraDrawsItsViewInItsViewportOverTheMain) {
+    Box({-1.5f, 0, 0}, Color::Red);
+    Box({100, 1, 0}, Color::Blue);
+    RenderSettings::skyColor = Color::Green;
+    // The scope: looking at the blue box, narrow field of view, top-right quarter.
+    CameraView scope = CameraView::Perspective({100, 1, -5}, {0, 0, 0}, 20, {0.5f, 0.5f, 0.5f, 0.5f}, 1);
+    views = {scope, main};  // out of order on purpose: depth decides
+    Image img = Draw();
+    EXPECT_EQ(renderer.Stats().cameras, 2);
+    ExpectNear(At(img, {kW * 3 / 4, kH * 3 / 4}), {0, 0, 255}, 2, "scope centre shows the blue box");
+    ExpectNear(At(img, {kW / 2 + 2, kH - 2}), {0, 255, 0}, 2, "scope corner shows its sky");
+    ExpectNear(At(img, Project(main, {-1.5f, 0, -0.5f})), {255, 0, 0}, 2, "main view still shows the red box");
+    // Narrow field of view: the blue box fills far more of the scope than 1 unit would at 60 degrees.
+    ExpectNear(At(img, Project(scope, {100.4f, 1.4f, -0.5f})), {0, 0, 255}, 2, "inside the box near its corner");
+}
+
+TEST_F(RenderTest, TransparentMaterialBlendsAndEmissionAdds) {
+    Box({0, 1, 2}, Color::Red);
+    MeshRenderer* glass = Box({0, 1, 0}, Color::Blue.WithAlpha(0.5f));
+    glass->material.transparent = true;
+    MeshRenderer* glow = Box({-2, 1, 0}, Color::Black, false);
+    glow->material.emission = {0, 1, 0, 1};
+    Image img = Draw();
+    ExpectNear(At(img, Project(main, {0, 1, -0.5f})), {128, 0, 128}, 3, "half blue over red");
+    ExpectNear(At(img, Project(main, {-2, 1, -0.5f})), {0, 255, 0}, 2, "emission");
+}
+
+TEST_F(RenderTest, SpritesFaceTheCameraAndParticlesDraw) {
+    auto* go = GameObject::Create("badge");
+    go->transform()->SetPosition({-1, 1, 0});
+    go->transform()->SetEulerAngles({0, 90, 0});  // edge-on, if it did not face the camera
+    auto* s = go->AddComponent<SpriteRenderer>();
+    s->color = Color::Yellow;
+    auto img = std::make_shared<Image>();
+    img->width = img->height = 2;
+    img->pixels.assign(16, 255);
+    s->sprite = img;
+
+    auto* fxObj = GameObject::Create("fx");
+    fxObj->SetActive(false);
+    fxObj->transform()->SetPosition({1.5f, 1, 0});
+    auto* fx = fxObj->AddComponent<ParticleSystem>();
+    fx->playOnAwake = false;
+    fxObj->SetActive(true);
+    fx->startSpeed = 0;
+    fx->startSize = 1;
+    fx->endSize = 1;
+    fx->startColor = fx->endColor = Color::White;
+    fx->Emit(5);
+
+    Image frame = Draw();
+    ExpectNear(At(frame, Project(main, {-1, 1, 0})), {255, 235, 4}, 3, "sprite");
+    Rgb p = At(frame, Project(main, {1.5f, 1, 0}));
+    EXPECT_GT(p.r, 200) << "soft particle centre";
+    EXPECT_EQ(renderer.Stats().particles, 5);
+}
+
+TEST_F(RenderTest, UiQuadsAppearWhereTheirRectanglesSayWithClipAndCircleMask) {
+    UiDrawList list;
+    list.screenWidth = kW;
+    list.screenHeight = kH;
+    auto quad = [](Rect r, Color c) {
+        UiQuad q;
+        q.corners[0] = {r.x, r.y};
+        q.corners[1] = {r.XMax(), r.y};
+        q.corners[2] = {r.XMax(), r.YMax()};
+        q.corners[3] = {r.x, r.YMax()};
+        q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
+        q.color = c;
+        return q;
+    };
+    list.quads.push_back(quad({10, 20, 40, 30}, Color::Green));  // x 10..50, y 20..50
+    UiQuad clipped = quad({100, 10, 50, 50}, Color::Red);
+    clipped.clip = {100, 10, 20, 50};  // only x 100..120 shows
+    list.quads.push_back(clipped);
+    UiQuad round = quad({60, 60, 40, 40}, Color::Blue);
+    round.circleCenter = {80, 80};
+    round.circleRadius = 20;
+    list.quads.push_back(round);
+    // A textured quad: left half black, right half white, half transparent.
+    auto tex = std::make_shared<Image>();
+    tex->width = 2;
+    tex->height = 1;
+    tex->pixels = {0, 0, 0, 255, 255, 255, 255, 255};
+    UiQuad textured = quad({10, 80, 40, 20}, Color::White.WithAlpha(0.5f));
+    textured.image = tex;
+    list.quads.push_back(textured);
+    renderer.SetUiSource([&] { return &list; });
+
+    Image img = Draw();
+    ExpectNear(At(img, {30, 35}), {0, 255, 0}, 1, "inside the rectangle");
+    ExpectNear(At(img, {11, 21}), {0, 255, 0}, 1, "just inside the corner");
+    ExpectNear(At(img, {8, 35}), {0, 0, 0}, 1, "left of it");
+    ExpectNear(At(img, {30, 52}), {0, 0, 0}, 1, "above it");
+    ExpectNear(At(img, {110, 30}), {255, 0, 0}, 1, "inside the clip");
+    ExpectNear(At(img, {130, 30}), {0, 0, 0}, 1, "clipped away");
+    ExpectNear(At(img, {80, 80}), {0, 0, 255}, 1, "circle centre");
+    ExpectNear(At(img, {62, 62}), {0, 0, 0}, 1, "square corner outside the circle");
+    ExpectNear(At(img, {12, 90}), {0, 0, 0}, 2, "texture left texel");
+    ExpectNear(At(img, {48, 90}), {128, 128, 128}, 3, "texture right texel at half alpha");
+    EXPECT_EQ(renderer.Stats().uiQuads, 4);
+}
+
+TEST_F(RenderTest, ScreenshotWritesAValidPngOfTheFrame) {
+    Box({0, 1, 0}, Color::Red);
+    auto path = std::filesystem::temp_directory_path() / "ls_render_test_shot.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(renderer.Screenshot(path.string(), kW, kH));
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr) << "not a readable PNG";
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    // PNG rows go top first: the box centre in bottom-left pixels maps to row h-1-y.
+    IVec2 p = Project(main, {0, 1, -0.5f});
+    const unsigned char* px = data + (static_cast<std::size_t>(h - 1 - p.y) * w + p.x) * 4;
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(px[3], 255);
+    stbi_image_free(data);
+    EXPECT_FALSE(renderer.Screenshot("/nonexistent-dir/shot.png", kW, kH));
+}
+
+TEST_F(RenderTest, DisabledRenderersAndHiddenObjectsAreNotDrawn) {
+    MeshRenderer* a = Box({0, 1, 0}, Color::Red);
+    MeshRenderer* b = Box({1, 1, 0}, Color::Red);
+    Box({-1, 1, 0}, Color::Red);
+    a->SetEnabled(false);
+    b->gameObject()->SetActive(false);
+    Draw();
+    EXPECT_EQ(renderer.Stats().drawCalls, 1);
+}
