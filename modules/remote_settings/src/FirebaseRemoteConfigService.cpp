@@ -1,0 +1,145 @@
+#include "modules_remote_settings/FirebaseRemoteConfigService.hpp"
+
+#include <atomic>
+#include <mutex>
+
+#include "engine_platform/Http.h"
+
+namespace modules {
+
+// One fetch on the worker thread. The main thread polls `done` once a frame;
+// the worker never touches the engine, so it can outlive a world safely.
+struct FirebaseRemoteConfigService::Fetch {
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    bool ok = false;
+    std::string error;
+    RemoteVariables values;
+};
+
+FirebaseRemoteConfigService::FirebaseRemoteConfigService(std::shared_ptr<FirebaseRemoteConfigServiceConfig> config)
+    : RemoteConfigService(kName) {
+    SetConfig(config ? std::move(config) : std::make_shared<FirebaseRemoteConfigServiceConfig>());
+}
+
+FirebaseRemoteConfigService::~FirebaseRemoteConfigService() {
+    StopListening();
+    if (_worker.joinable()) _worker.join();  // bounded by fetchTimeout
+}
+
+const FirebaseRemoteConfigServiceConfig& FirebaseRemoteConfigService::Settings() const {
+    return *static_cast<const FirebaseRemoteConfigServiceConfig*>(Config());
+}
+
+void FirebaseRemoteConfigService::OnInitialize(CompleteFn complete) {
+    _complete = std::move(complete);
+    _aborted = false;
+    const auto& settings = Settings();
+
+    // The shared start-up deadline. A run started after coming online is past
+    // start-up and is bounded by initializeTimeout alone.
+    if (!LateInitialized()) {
+        _contextListener = TimeoutManager::Listen(TimeoutManager::kInitializationContext, [this] { Abort("Timeout"); });
+        if (_aborted) return;
+    }
+    _initializeTimer = TimeoutManager::After(static_cast<float>(settings.initializeTimeout) / 1000.0f, [this] { Abort("Timeout"); });
+
+    // The SDK bridge stand-in is usable only with a document URL.
+    if (settings.url.empty()) {
+        Logger().Error("No remote config URL configured");
+        Abort("Firebase is failed to initialize");
+        return;
+    }
+
+    // Set defaults, then fetch; activation follows when the fetch lands.
+    if (DefaultRemoteVariables()) _defaults = *DefaultRemoteVariables();
+    _defaultsSet = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (_lastFetchAt && now - *_lastFetchAt < std::chrono::milliseconds(settings.fetchCacheDuration)) {
+        _activated = _lastFetch;
+        Finish();
+        return;
+    }
+    StartFetch();
+}
+
+void FirebaseRemoteConfigService::StartFetch() {
+    if (_worker.joinable()) _worker.join();
+    _fetch = std::make_shared<Fetch>();
+    const std::string url = Settings().url;
+    const double timeout = std::max(0.001, Settings().fetchTimeout / 1000.0);
+    _worker = std::thread([fetch = _fetch, url, timeout] {
+        engine::HttpResult answer = engine::Http::Get(url, timeout);
+        std::lock_guard lock(fetch->mutex);
+        if (!answer.ok) {
+            fetch->error = "fetch failed: " + (answer.error.empty() ? "status " + std::to_string(answer.status) : answer.error);
+        } else {
+            RemoteDocument doc = ParseRemoteDocument(answer.body);
+            fetch->ok = doc.ok;
+            fetch->error = doc.error;
+            fetch->values = std::move(doc.values);
+        }
+        fetch->done = true;
+    });
+    _pollTimer = TimeoutManager::After(0, [this] { PollFetch(); });
+}
+
+void FirebaseRemoteConfigService::PollFetch() {
+    _pollTimer.reset();
+    if (_aborted || !_fetch) return;
+    if (!_fetch->done) {
+        _pollTimer = TimeoutManager::After(0, [this] { PollFetch(); });
+        return;
+    }
+    std::shared_ptr<Fetch> fetch = std::move(_fetch);
+    std::lock_guard lock(fetch->mutex);
+    if (!fetch->ok) {
+        Logger().Error(fetch->error);
+        Abort("Error occured while ConfigureFirebase");
+        return;
+    }
+    _lastFetch = std::move(fetch->values);
+    _lastFetchAt = std::chrono::steady_clock::now();
+    _activated = _lastFetch;
+    Finish();
+}
+
+void FirebaseRemoteConfigService::Finish() {
+    Logger().Info("Initialization complete...");
+    StopListening();
+    if (auto complete = std::move(_complete)) complete(InitializationResult::Initialized);
+}
+
+void FirebaseRemoteConfigService::Abort(const std::string& message) {
+    if (_aborted || !_complete) return;
+    StopListening();
+    _aborted = true;
+    _fetch.reset();  // a fetch still in flight is ignored
+    Logger().Error(message);
+    if (auto complete = std::move(_complete)) complete(InitializationResult::FailedToInitialize);
+}
+
+void FirebaseRemoteConfigService::StopListening() {
+    for (auto* id : {&_contextListener, &_initializeTimer, &_pollTimer})
+        if (*id) {
+            TimeoutManager::StopListening(**id);
+            id->reset();
+        }
+}
+
+std::optional<RemoteValue> FirebaseRemoteConfigService::GetValue(RemoteValueType type, const std::string& key) {
+    const RemoteVariables* source = nullptr;
+    if (!_defaultsSet || _aborted) {
+        source = DefaultRemoteVariables();
+    } else if (auto it = _activated.find(key); it != _activated.end()) {
+        return ConvertRemoteValue(type, it->second);
+    } else {
+        source = &_defaults;
+    }
+    if (source)
+        if (auto it = source->find(key); it != source->end()) return ConvertRemoteValue(type, it->second);
+    Logger().Error(key + " isn't in defaultValues dictionary. Returning\"default\"...");
+    return std::nullopt;
+}
+
+}  // namespace modules
