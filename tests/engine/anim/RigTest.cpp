@@ -53,3 +53,20 @@ TEST(AnimationLibrary, BuiltInClipsMoveTheRigAndLoopSeamlessly) {
         EXPECT_GT(moved, 1.0f) << n << " does not pose the rig";
     }
 }
+
+#include <nlohmann/json.hpp>
+
+#include "engine_data/Register.hpp"
+
+TEST(AnimTypes, AnimatorLoadsItsControllerByContentPath) {
+    RegisterAnimTypes();
+    World world;
+    auto* animator = GameObject::Create("a")->AddComponent<Animator>();
+    const TypeInfo* type = TypeRegistry::Get().Find("Animator");
+    ASSERT_NE(type, nullptr);
+    LoadContext ctx{"Levels/Test.json", "a", "", nullptr};
+    EXPECT_THROW(LoadFields(*type, animator, Json::parse(R"({"controller": "Animators/DoesNotExist"})"), ctx), ContentError);
+    EXPECT_THROW(LoadFields(*type, animator, Json::parse(R"({"controller": "../secret"})"), ctx), ContentError);
+    LoadFields(*type, animator, Json::parse(R"({"speed": 0.5})"), ctx);
+    EXPECT_FLOAT_EQ(animator->speed, 0.5f);
+}
