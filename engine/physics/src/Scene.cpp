@@ -1,0 +1,945 @@
+#include "Scene.hpp"
+
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine_core/Transform.hpp"
+
+namespace engine::detail {
+
+namespace {
+
+struct Filter : btOverlapFilterCallback {
+    const PhysicsScene* scene;
+    explicit Filter(const PhysicsScene* s) : scene(s) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return scene->ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                 static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+int LayerOf(const Component* c) {
+    int l = c->gameObject()->layer;
+    return (l >= 0 && l < 32) ? l : 0;
+}
+
+int Depth(Transform* t) {
+    int d = 0;
+    for (Transform* p = t->Parent(); p; p = p->Parent()) ++d;
+    return d;
+}
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+template <class T>
+void EraseOwned(std::vector<std::unique_ptr<T>>& v, const T* p) {
+    auto it = std::find_if(v.begin(), v.end(), [&](const auto& u) { return u.get() == p; });
+    if (it != v.end()) v.erase(it);
+}
+
+// Triangles of the flat primitives (object space).
+void FlatPrimitive(const std::string& name, std::vector<Vec3>& v, std::vector<int>& i) {
+    if (name == "Plane")
+        v = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    else
+        v = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    i = {0, 2, 1, 0, 3, 2};
+}
+
+}  // namespace
+
+PhysicsScene::PhysicsScene() {
+    _config = std::make_unique<btDefaultCollisionConfiguration>();
+    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _broadphase = std::make_unique<btDbvtBroadphase>();
+    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
+    _filter = std::make_unique<Filter>(this);
+    _world->getPairCache()->setOverlapFilterCallback(_filter.get());
+    _world->setForceUpdateAllAabbs(false);  // moved objects update their own bounds
+}
+
+PhysicsScene::~PhysicsScene() {
+    for (auto& js : _joints) {
+        DestroyJoint(js.get());
+        js->owner->_state = nullptr;
+    }
+    for (auto& cs : _colliders) {
+        RemoveOwnObject(cs.get());
+        cs->owner->_state = nullptr;
+    }
+    for (auto& bs : _bodies) {
+        if (bs->inWorld) _world->removeRigidBody(bs->body.get());
+        bs->owner->_state = nullptr;
+    }
+    _joints.clear();
+    _bodies.clear();
+    _colliders.clear();
+    _world.reset();
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsScene::AddCollider(Collider* c) {
+    if (c->_state) return;
+    auto cs = std::make_unique<ColliderState>();
+    cs->owner = c;
+    cs->scene = this;
+    c->_state = cs.get();
+    _colliders.push_back(std::move(cs));
+    _attachDirty = true;
+}
+
+void PhysicsScene::RemoveCollider(Collider* c) {
+    ColliderState* cs = c->_state;
+    if (!cs) return;
+    DropPairsOf(c);
+    RemoveOwnObject(cs);
+    DetachFromBody(cs);
+    if (cs->shape) _graveyard.push_back(std::move(cs->shape));
+    for (auto& p : cs->ownedParts) _graveyard.push_back(std::move(p));
+    c->_state = nullptr;
+    // The mesh array must outlive the shape: keep it until the graveyard empties.
+    if (cs->meshArray) {
+        struct Holder : btEmptyShape {
+            std::unique_ptr<btTriangleIndexVertexArray> a;
+            std::vector<btScalar> v;
+            std::vector<int> i;
+        };
+        auto h = std::make_unique<Holder>();
+        h->a = std::move(cs->meshArray);
+        h->v = std::move(cs->meshVerts);
+        h->i = std::move(cs->meshIndices);
+        _graveyard.push_back(std::move(h));
+    }
+    EraseOwned(_colliders, cs);
+}
+
+void PhysicsScene::AddBody(Rigidbody* rb) {
+    if (rb->_state) return;
+    auto bs = std::make_unique<BodyState>();
+    bs->owner = rb;
+    bs->scene = this;
+    bs->empty = std::make_unique<btEmptyShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(rb->mass, nullptr, bs->empty.get(), btVector3(1, 1, 1));
+    bs->body = std::make_unique<btRigidBody>(info);
+    bs->body->setUserIndex(kTagBody);
+    bs->body->setUserPointer(bs.get());
+    bs->body->setSleepingThresholds(0.1f, 0.1f);
+    bs->body->setLinearVelocity(ToBt(rb->_velocity));
+    bs->body->setAngularVelocity(ToBt(rb->_angularVelocity));
+    rb->_state = bs.get();
+    _bodies.push_back(std::move(bs));
+    _attachDirty = true;
+}
+
+void PhysicsScene::RemoveBody(Rigidbody* rb) {
+    BodyState* bs = rb->_state;
+    if (!bs) return;
+    rb->_velocity = ToVec(bs->body->getLinearVelocity());
+    rb->_angularVelocity = ToVec(bs->body->getAngularVelocity());
+    DropJointsOf(bs);
+    for (ColliderState* cs : bs->children) {
+        cs->body = nullptr;
+        cs->childIndex = -1;
+    }
+    for (auto& cs : _colliders)
+        if (cs->body == bs) cs->body = nullptr;
+    if (bs->inWorld) _world->removeRigidBody(bs->body.get());
+    rb->_state = nullptr;
+    EraseOwned(_bodies, bs);
+    _attachDirty = true;
+}
+
+void PhysicsScene::AddJoint(Joint* j) {
+    if (j->_state) return;
+    auto js = std::make_unique<JointState>();
+    js->owner = j;
+    js->scene = this;
+    j->_state = js.get();
+    _joints.push_back(std::move(js));
+}
+
+void PhysicsScene::RemoveJoint(Joint* j) {
+    JointState* js = j->_state;
+    if (!js) return;
+    DestroyJoint(js);
+    j->_state = nullptr;
+    EraseOwned(_joints, js);
+}
+
+void PhysicsScene::Clear() {
+    _triggerPairs.clear();
+    _contactPairs.clear();
+}
+
+// ---------------------------------------------------------------- filtering
+
+ColliderState* PhysicsScene::Resolve(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kTagCollider) return static_cast<ColliderState*>(o->getUserPointer());
+    if (o->getUserIndex() == kTagBody) {
+        auto* bs = static_cast<BodyState*>(o->getUserPointer());
+        if (bs->children.empty()) return nullptr;
+        if (childIndex < 0 || childIndex >= static_cast<int>(bs->children.size())) childIndex = 0;
+        return bs->children[childIndex];
+    }
+    return nullptr;
+}
+
+bool PhysicsScene::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const {
+    struct Info {
+        int layer = 0;
+        bool trigger = false, dynamic = false;
+        const BodyState* body = nullptr;
+    };
+    auto info = [](const btCollisionObject* o, Info& out) {
+        if (o->getUserIndex() == kTagCollider) {
+            auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+            out.layer = LayerOf(cs->owner);
+            out.trigger = cs->key.trigger;
+            out.body = cs->body;
+            return true;
+        }
+        if (o->getUserIndex() == kTagBody) {
+            auto* bs = static_cast<const BodyState*>(o->getUserPointer());
+            if (bs->children.empty()) return false;
+            out.layer = LayerOf(bs->owner);
+            out.body = bs;
+            out.dynamic = !bs->kinematic;
+            return true;
+        }
+        return false;
+    };
+    Info ia, ib;
+    if (!info(a, ia) || !info(b, ib)) return false;
+    if (!(layerMatrix[ia.layer] & (1u << ib.layer))) return false;
+    if (ia.trigger || ib.trigger) return !(ia.body && ia.body == ib.body);
+    return ia.dynamic || ib.dynamic;
+}
+
+bool PhysicsScene::PassesQuery(const btCollisionObject* o, bool hitTriggers) const {
+    if (o->getUserIndex() == kTagCollider) {
+        auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+        return hitTriggers || !cs->key.trigger;
+    }
+    if (o->getUserIndex() == kTagBody) return !static_cast<const BodyState*>(o->getUserPointer())->children.empty();
+    return false;
+}
+
+// ---------------------------------------------------------------- shapes
+
+ShapeKey PhysicsScene::KeyOf(const ColliderState* cs) const {
+    const Collider* c = cs->owner;
+    ShapeKey k;
+    k.type = c->Shape();
+    k.center = c->center;
+    k.scale = cs->scale;
+    k.trigger = c->isTrigger;
+    switch (k.type) {
+        case ColliderShape::Box: k.params = static_cast<const BoxCollider*>(c)->size; break;
+        case ColliderShape::Sphere: k.params.x = static_cast<const SphereCollider*>(c)->radius; break;
+        case ColliderShape::Capsule: {
+            auto* cap = static_cast<const CapsuleCollider*>(c);
+            k.params = Vec3(cap->radius, cap->height, 0);
+            k.direction = std::clamp(cap->direction, 0, 2);
+            break;
+        }
+        case ColliderShape::Mesh: {
+            auto* m = static_cast<const MeshCollider*>(c);
+            // A body can only carry a hull.
+            k.convex = m->convex || cs->body != nullptr;
+            k.primitive = m->vertices.empty() ? m->shape : std::string();
+            k.meshVersion = m->MeshVersion();
+            k.meshSize = m->vertices.size() * 7 + m->indices.size();
+            break;
+        }
+    }
+    return k;
+}
+
+void PhysicsScene::BuildShape(ColliderState* cs, const ShapeKey& k) {
+    if (cs->shape) _graveyard.push_back(std::move(cs->shape));
+    for (auto& p : cs->ownedParts) _graveyard.push_back(std::move(p));
+    cs->ownedParts.clear();
+    cs->key = k;
+    cs->built = true;
+    Vec3 s = glm::abs(k.scale);
+    const float kMin = 1e-4f;
+    switch (k.type) {
+        case ColliderShape::Box: {
+            Vec3 h = glm::max(glm::abs(k.params) * s * 0.5f, Vec3(kMin));
+            auto box = std::make_unique<btBoxShape>(ToBt(h));
+            box->setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.5f));
+            cs->volume = 8 * h.x * h.y * h.z;
+            cs->shape = std::move(box);
+            return;
+        }
+        case ColliderShape::Sphere: {
+            float r = std::max(std::fabs(k.params.x) * std::max({s.x, s.y, s.z}), kMin);
+            cs->volume = 4.18879f * r * r * r;
+            cs->shape = std::make_unique<btSphereShape>(r);
+            return;
+        }
+        case ColliderShape::Capsule: {
+            int d = k.direction;
+            float axisScale = s[d];
+            float radScale = d == 0 ? MaxAbs(s.y, s.z) : d == 1 ? MaxAbs(s.x, s.z) : MaxAbs(s.x, s.y);
+            float r = std::max(std::fabs(k.params.x) * radScale, kMin);
+            float h = std::fabs(k.params.y) * axisScale;
+            float cyl = std::max(h - 2 * r, 0.0f);
+            cs->volume = 3.14159f * r * r * (cyl + 4.0f / 3.0f * r);
+            if (cyl <= 0)
+                cs->shape = std::make_unique<btSphereShape>(r);
+            else if (d == 0)
+                cs->shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+            else if (d == 1)
+                cs->shape = std::make_unique<btCapsuleShape>(r, cyl);
+            else
+                cs->shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+            return;
+        }
+        case ColliderShape::Mesh: break;
+    }
+    auto* m = static_cast<MeshCollider*>(cs->owner);
+    std::vector<Vec3> verts;
+    std::vector<int> tris;
+    const std::string& prim = k.primitive;
+    if (!m->vertices.empty()) {
+        verts = m->vertices;
+        tris = m->indices;
+    } else if (prim == "Cube" || prim == "Sphere" || prim == "Capsule" || prim == "Cylinder") {
+        // Exact shapes for the solid primitives.
+        if (prim == "Cube") {
+            Vec3 h = glm::max(s * 0.5f, Vec3(kMin));
+            cs->shape = std::make_unique<btBoxShape>(ToBt(h));
+            cs->volume = 8 * h.x * h.y * h.z;
+        } else if (prim == "Sphere") {
+            float r = std::max(0.5f * std::max({s.x, s.y, s.z}), kMin);
+            cs->shape = std::make_unique<btSphereShape>(r);
+            cs->volume = 4.18879f * r * r * r;
+        } else if (prim == "Capsule") {
+            float r = std::max(0.5f * MaxAbs(s.x, s.z), kMin);
+            float cyl = std::max(2 * s.y - 2 * r, 0.0f);
+            cs->shape = cyl > 0 ? std::unique_ptr<btCollisionShape>(std::make_unique<btCapsuleShape>(r, cyl))
+                                : std::unique_ptr<btCollisionShape>(std::make_unique<btSphereShape>(r));
+            cs->volume = 3.14159f * r * r * (cyl + 4.0f / 3.0f * r);
+        } else {
+            Vec3 h = glm::max(Vec3(0.5f * s.x, s.y, 0.5f * s.z), Vec3(kMin));
+            cs->shape = std::make_unique<btCylinderShape>(ToBt(h));
+            cs->volume = 3.14159f * h.x * h.z * 2 * h.y;
+        }
+        return;
+    } else if (prim == "Plane" || prim == "Quad") {
+        FlatPrimitive(prim, verts, tris);
+    }
+    for (Vec3& v : verts) v *= k.scale;
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (const Vec3& v : verts) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    Vec3 ext = verts.empty() ? Vec3(0) : hi - lo;
+    cs->volume = std::max(ext.x, 0.01f) * std::max(ext.y, 0.01f) * std::max(ext.z, 0.01f);
+    std::size_t triCount = tris.size() / 3;
+    bool validTris = triCount > 0 && std::all_of(tris.begin(), tris.begin() + triCount * 3, [&](int i) {
+        return i >= 0 && i < static_cast<int>(verts.size());
+    });
+    if (verts.empty()) {
+        cs->shape = std::make_unique<btEmptyShape>();
+        return;
+    }
+    if (k.convex || !validTris) {
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vec3& v : verts) hull->addPoint(ToBt(v), false);
+        hull->recalcLocalAabb();
+        hull->setMargin(0.01f);
+        cs->shape = std::move(hull);
+        return;
+    }
+    cs->meshVerts.clear();
+    for (const Vec3& v : verts) {
+        cs->meshVerts.push_back(v.x);
+        cs->meshVerts.push_back(v.y);
+        cs->meshVerts.push_back(v.z);
+    }
+    cs->meshIndices.assign(tris.begin(), tris.begin() + triCount * 3);
+    if (cs->meshArray) {
+        // The old shape (in the graveyard) still points at the old array.
+        struct Holder : btEmptyShape {
+            std::unique_ptr<btTriangleIndexVertexArray> a;
+        };
+        auto h = std::make_unique<Holder>();
+        h->a = std::move(cs->meshArray);
+        _graveyard.push_back(std::move(h));
+    }
+    btIndexedMesh im;
+    im.m_numTriangles = static_cast<int>(triCount);
+    im.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(cs->meshIndices.data());
+    im.m_triangleIndexStride = 3 * sizeof(int);
+    im.m_numVertices = static_cast<int>(verts.size());
+    im.m_vertexBase = reinterpret_cast<const unsigned char*>(cs->meshVerts.data());
+    im.m_vertexStride = 3 * sizeof(btScalar);
+    cs->meshArray = std::make_unique<btTriangleIndexVertexArray>();
+    cs->meshArray->addIndexedMesh(im, PHY_INTEGER);
+    auto bvh = std::make_unique<btBvhTriangleMeshShape>(cs->meshArray.get(), true);
+    bvh->setMargin(0.0f);
+    cs->shape = std::move(bvh);
+}
+
+// ---------------------------------------------------------------- own objects
+
+void PhysicsScene::EnsureOwnObject(ColliderState* cs) {
+    if (!cs->object) {
+        cs->object = std::make_unique<btCollisionObject>();
+        cs->object->setUserIndex(kTagCollider);
+        cs->object->setUserPointer(cs);
+    }
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (cs->key.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    cs->object->setCollisionFlags(flags);
+    cs->object->forceActivationState(DISABLE_DEACTIVATION);
+    RemoveOwnObject(cs);
+    cs->object->setCollisionShape(cs->shape.get());
+    PlaceOwnObject(cs);
+    _world->addCollisionObject(cs->object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    cs->inWorld = true;
+}
+
+void PhysicsScene::PlaceOwnObject(ColliderState* cs) {
+    Transform* t = cs->owner->transform();
+    Vec3 p = cs->key.type == ColliderShape::Mesh ? t->Position() : t->TransformPoint(cs->owner->center);
+    btTransform bt = MakeBt(p, t->Rotation());
+    cs->object->setWorldTransform(bt);
+    cs->object->setInterpolationWorldTransform(bt);
+    if (cs->inWorld) _world->updateSingleAabb(cs->object.get());
+}
+
+void PhysicsScene::RemoveOwnObject(ColliderState* cs) {
+    if (cs->object && cs->inWorld) _world->removeCollisionObject(cs->object.get());
+    cs->inWorld = false;
+}
+
+void PhysicsScene::DetachFromBody(ColliderState* cs) {
+    if (cs->body && cs->childIndex >= 0) {
+        auto& ch = cs->body->children;
+        ch.erase(std::remove(ch.begin(), ch.end(), cs), ch.end());
+        cs->body->structureDirty = true;
+    }
+    cs->body = nullptr;
+    cs->childIndex = -1;
+}
+
+void PhysicsScene::ResolveAttachment(ColliderState* cs) {
+    Transform* t = cs->owner->transform();
+    BodyState* want = nullptr;
+    for (Transform* p = t; p && !want; p = p->Parent())
+        if (auto* rb = p->gameObject()->GetComponent<Rigidbody>()) want = rb->_state;
+    cs->parent = t->Parent();
+    bool asChild = want && !cs->owner->isTrigger;
+    bool isChild = cs->body && cs->childIndex >= 0;
+    if (want == cs->body && asChild == isChild) return;
+    DetachFromBody(cs);
+    cs->body = want;
+    if (asChild) {
+        RemoveOwnObject(cs);
+        want->children.push_back(cs);
+        cs->childIndex = 0;  // real index assigned by the rebuild
+        want->structureDirty = true;
+    }
+    cs->built = false;  // the hull rule depends on the attachment
+}
+
+// ---------------------------------------------------------------- bodies
+
+btTransform PhysicsScene::BodyFrame(BodyState* bs) const {
+    Transform* t = bs->owner->transform();
+    Quat r = t->Rotation();
+    return MakeBt(t->Position() + r * bs->com, r);
+}
+
+void PhysicsScene::RebuildBody(BodyState* bs) {
+    btRigidBody* body = bs->body.get();
+    if (bs->inWorld) _world->removeRigidBody(body);
+    bs->inWorld = false;
+    Transform* t = bs->owner->transform();
+    Vec3 pos = t->Position();
+    Quat rot = t->Rotation();
+    btTransform objInv = MakeBt(pos, rot).inverse();
+
+    std::vector<btTransform> locals;
+    Vec3 com(0);
+    float vol = 0;
+    for (ColliderState* cs : bs->children) {
+        Transform* ct = cs->owner->transform();
+        Vec3 p = cs->key.type == ColliderShape::Mesh ? ct->Position() : ct->TransformPoint(cs->owner->center);
+        btTransform local = objInv * MakeBt(p, ct->Rotation());
+        locals.push_back(local);
+        com += ToVec(local.getOrigin()) * cs->volume;
+        vol += cs->volume;
+    }
+    bs->com = vol > 0 ? com / vol : Vec3(0);
+
+    auto old = std::move(bs->compound);
+    if (!bs->children.empty()) {
+        bs->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(bs->children.size()));
+        for (std::size_t i = 0; i < bs->children.size(); ++i) {
+            btTransform l = locals[i];
+            l.setOrigin(l.getOrigin() - ToBt(bs->com));
+            bs->compound->addChildShape(l, bs->children[i]->shape.get());
+            bs->children[i]->childIndex = static_cast<int>(i);
+        }
+        body->setCollisionShape(bs->compound.get());
+    } else {
+        body->setCollisionShape(bs->empty.get());
+    }
+    if (old) _graveyard.push_back(std::move(old));
+    bs->depth = Depth(t);
+    bs->mass = -1;  // re-apply mass and inertia for the new shape
+    ApplyBodyFields(bs, 0);
+    btTransform frame = BodyFrame(bs);
+    body->setWorldTransform(frame);
+    body->setInterpolationWorldTransform(frame);
+    _world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    bs->inWorld = true;
+    bs->structureDirty = false;
+    bs->stamp = t->ChangeStamp();
+    DropJointsOf(bs);
+}
+
+void PhysicsScene::ApplyBodyFields(BodyState* bs, float dt) {
+    Rigidbody* rb = bs->owner;
+    btRigidBody* body = bs->body.get();
+    float mass = std::max(rb->mass, 1e-7f);
+    bool kin = rb->isKinematic;
+    if (mass != bs->mass || kin != bs->kinematic) {
+        bool readd = bs->inWorld && kin != bs->kinematic;
+        if (readd) _world->removeRigidBody(body);
+        bool wasKin = bs->kinematic;
+        bs->kinematic = kin;
+        bs->mass = mass;
+        btVector3 inertia(0, 0, 0);
+        if (!kin) {
+            if (bs->compound)
+                bs->compound->calculateLocalInertia(mass, inertia);
+            else
+                inertia = btVector3(1, 1, 1) * (mass * 0.1f);
+        }
+        body->setMassProps(kin ? 0 : mass, inertia);
+        int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body->setCollisionFlags(flags);
+        if (kin) {
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            if (wasKin) {
+                // Starts at rest where the animation left it.
+                body->setLinearVelocity(btVector3(0, 0, 0));
+                body->setAngularVelocity(btVector3(0, 0, 0));
+            }
+            body->forceActivationState(ACTIVE_TAG);
+            body->activate(true);
+        }
+        body->updateInertiaTensor();
+        bs->gravity = !rb->useGravity;  // force the gravity branch below
+        if (readd) {
+            _world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        }
+    }
+    if (rb->useGravity != bs->gravity || !_gravitySet) {
+        bs->gravity = rb->useGravity;
+        int f = body->getFlags();
+        body->setFlags(rb->useGravity ? (f & ~BT_DISABLE_WORLD_GRAVITY) : (f | BT_DISABLE_WORLD_GRAVITY));
+        body->setGravity(rb->useGravity ? ToBt(Physics::gravity) : btVector3(0, 0, 0));
+    }
+    int cons = static_cast<int>(rb->constraints);
+    if (cons != bs->constraints) {
+        bs->constraints = cons;
+        auto bit = [&](int b) { return (cons & b) ? 0.0f : 1.0f; };
+        body->setLinearFactor(btVector3(bit(2), bit(4), bit(8)));
+        body->setAngularFactor(btVector3(bit(16), bit(32), bit(64)));
+    }
+    if (rb->collisionDetectionMode != bs->ccd || bs->mass < 0) {
+        bs->ccd = rb->collisionDetectionMode;
+        if (bs->ccd == CollisionDetectionMode::Discrete || bs->children.empty()) {
+            body->setCcdMotionThreshold(0);
+            body->setCcdSweptSphereRadius(0);
+        } else {
+            btVector3 lo, hi;
+            body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 e = hi - lo;
+            float size = std::max(0.01f, std::min({e.x(), e.y(), e.z()}));
+            body->setCcdMotionThreshold(size * 0.5f);
+            body->setCcdSweptSphereRadius(size * 0.4f);
+        }
+    }
+    if (dt > 0 && (rb->drag != bs->drag || rb->angularDrag != bs->angularDrag || dt != bs->dampingDt)) {
+        bs->drag = rb->drag;
+        bs->angularDrag = rb->angularDrag;
+        bs->dampingDt = dt;
+        // Mainstream drag scales velocity by 1 / (1 + drag dt) per step; Bullet
+        // by (1 - d)^dt.
+        auto conv = [dt](float d) { return d <= 0 ? 0.0f : 1.0f - std::pow(1.0f + d * dt, -1.0f / dt); };
+        body->setDamping(conv(rb->drag), conv(rb->angularDrag));
+    }
+}
+
+void PhysicsScene::TeleportBody(BodyState* bs) {
+    btRigidBody* body = bs->body.get();
+    btTransform frame = BodyFrame(bs);
+    body->setWorldTransform(frame);
+    if (!bs->kinematic) {
+        // Kinematic bodies keep their previous pose so Bullet derives a velocity.
+        body->setInterpolationWorldTransform(frame);
+        body->activate(true);
+    }
+    if (bs->inWorld) _world->updateSingleAabb(body);
+}
+
+// ---------------------------------------------------------------- joints
+
+void PhysicsScene::DestroyJoint(JointState* js) {
+    if (js->constraint) _world->removeConstraint(js->constraint.get());
+    js->constraint.reset();
+    js->a = js->b = nullptr;
+}
+
+void PhysicsScene::DropJointsOf(BodyState* bs) {
+    for (auto& js : _joints)
+        if (js->a == bs || js->b == bs) DestroyJoint(js.get());
+}
+
+void PhysicsScene::BuildJoint(JointState* js) {
+    Joint* j = js->owner;
+    auto* rbA = j->gameObject()->GetComponent<Rigidbody>();
+    BodyState* a = rbA ? rbA->_state : nullptr;
+    Rigidbody* rbB = j->connectedBody.Get();
+    BodyState* b = rbB ? rbB->_state : nullptr;
+    if (!a || !a->inWorld || (rbB && (!b || !b->inWorld)) || a == b) return;
+    Transform* ta = rbA->transform();
+    btTransform objA = MakeBt(ta->Position(), ta->Rotation());
+    if (!js->framesCaptured) {
+        // Joint basis in A's object space: X along the axis (twist), Y along the
+        // swing axis; a hinge turns about Z, so its axis goes there.
+        Vec3 x = glm::length(j->axis) > 1e-6f ? glm::normalize(j->axis) : Vec3(1, 0, 0);
+        Vec3 hint = Vec3(0, 1, 0);
+        if (j->Kind() == JointKind::Character) hint = static_cast<CharacterJoint*>(j)->swingAxis;
+        if (glm::length(glm::cross(x, hint)) < 1e-4f) hint = std::fabs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+        Vec3 y = glm::normalize(hint - x * glm::dot(x, hint));
+        Vec3 z = glm::cross(x, y);
+        btMatrix3x3 basis;
+        if (j->Kind() == JointKind::Hinge)
+            basis.setValue(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z);  // columns: y, z, axis
+        else
+            basis.setValue(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);  // columns: x, y, z
+        Vec3 scaledAnchor = j->anchor * ta->LossyScale();
+        js->frameInA = btTransform(basis, ToBt(scaledAnchor));
+        btTransform world = objA * js->frameInA;
+        if (rbB) {
+            Transform* tb = rbB->transform();
+            js->frameInB = MakeBt(tb->Position(), tb->Rotation()).inverse() * world;
+        } else {
+            js->frameInB = world;
+        }
+        js->framesCaptured = true;
+    }
+    // Frames relative to the centres of mass.
+    btTransform comA = btTransform(btMatrix3x3::getIdentity(), ToBt(a->com));
+    btTransform fa = comA.inverse() * js->frameInA;
+    btTransform fb = js->frameInB;
+    if (b) fb = btTransform(btMatrix3x3::getIdentity(), ToBt(b->com)).inverse() * js->frameInB;
+    std::unique_ptr<btTypedConstraint> c;
+    js->params.clear();
+    if (j->Kind() == JointKind::Character) {
+        auto* cj = static_cast<CharacterJoint*>(j);
+        std::unique_ptr<btConeTwistConstraint> ct;
+        if (b)
+            ct = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, fa, fb);
+        else
+            ct = std::make_unique<btConeTwistConstraint>(*a->body, fa);
+        float twist = std::max(std::fabs(cj->lowTwistLimit), std::fabs(cj->highTwistLimit));
+        ct->setLimit(glm::radians(std::max(cj->swing1Limit, 0.0f)), glm::radians(std::max(cj->swing2Limit, 0.0f)),
+                     glm::radians(twist));
+        js->params = {cj->swing1Limit, cj->swing2Limit, cj->lowTwistLimit, cj->highTwistLimit};
+        c = std::move(ct);
+    } else {
+        auto* hj = static_cast<HingeJoint*>(j);
+        std::unique_ptr<btHingeConstraint> h;
+        if (b)
+            h = std::make_unique<btHingeConstraint>(*a->body, *b->body, fa, fb);
+        else
+            h = std::make_unique<btHingeConstraint>(*a->body, fa);
+        if (hj->useLimits) h->setLimit(glm::radians(hj->limits.min), glm::radians(hj->limits.max));
+        js->params = {hj->useLimits ? 1.0f : 0.0f, hj->limits.min, hj->limits.max};
+        c = std::move(h);
+    }
+    js->params.push_back(j->enableCollision ? 1.0f : 0.0f);
+    _world->addConstraint(c.get(), !j->enableCollision);
+    js->constraint = std::move(c);
+    js->a = a;
+    js->b = b;
+    a->body->activate(true);
+    if (b) b->body->activate(true);
+}
+
+// ---------------------------------------------------------------- sync
+
+void PhysicsScene::Sync(bool stepping, float dt) {
+    if (_syncing) return;
+    _syncing = true;
+    if (Physics::gravity != _gravity || !_gravitySet) {
+        _gravity = Physics::gravity;
+        _world->setGravity(ToBt(_gravity));
+        for (auto& bs : _bodies) bs->gravity = !bs->owner->useGravity;  // re-apply per body
+    }
+
+    bool attach = _attachDirty;
+    _attachDirty = false;
+    for (auto& up : _colliders) {
+        ColliderState* cs = up.get();
+        Transform* t = cs->owner->transform();
+        std::uint64_t stamp = t->ChangeStamp();
+        bool moved = stamp != cs->stamp || !cs->built;
+        if (moved) cs->scale = t->LossyScale();
+        // A changed parent may mean another body.
+        if (attach || !cs->built || (moved && t->Parent() != cs->parent)) ResolveAttachment(cs);
+        ShapeKey key = KeyOf(cs);
+        bool attached = cs->body && !key.trigger;
+        if (!cs->built || !(key == cs->key)) {
+            BuildShape(cs, key);
+            if (attached)
+                cs->body->structureDirty = true;
+            else
+                EnsureOwnObject(cs);
+        } else if (moved && !attached) {
+            PlaceOwnObject(cs);
+        } else if (moved && attached && t != cs->body->owner->transform() && !cs->body->structureDirty &&
+                   cs->childIndex >= 0 && cs->body->compound) {
+            // A child collider moved against its body.
+            Transform* bt = cs->body->owner->transform();
+            Vec3 p = key.type == ColliderShape::Mesh ? t->Position() : t->TransformPoint(cs->owner->center);
+            btTransform local = MakeBt(bt->Position(), bt->Rotation()).inverse() * MakeBt(p, t->Rotation());
+            local.setOrigin(local.getOrigin() - ToBt(cs->body->com));
+            const btTransform& cur = cs->body->compound->getChildTransform(cs->childIndex);
+            if ((cur.getOrigin() - local.getOrigin()).length2() > 1e-10f ||
+                (cur.getRotation() - local.getRotation()).length2() > 1e-10f)
+                cs->body->compound->updateChildTransform(cs->childIndex, local, true);
+        }
+        cs->stamp = stamp;
+    }
+
+    for (auto& up : _bodies) {
+        BodyState* bs = up.get();
+        if (bs->structureDirty) {
+            RebuildBody(bs);
+            if (dt > 0) ApplyBodyFields(bs, dt);
+        } else {
+            ApplyBodyFields(bs, dt);
+            std::uint64_t stamp = bs->owner->transform()->ChangeStamp();
+            if (stamp != bs->stamp) {
+                TeleportBody(bs);
+                bs->stamp = stamp;
+            }
+        }
+        if (stepping && (bs->movePos || bs->moveRot)) {
+            btRigidBody* body = bs->body.get();
+            btTransform cur = body->getWorldTransform();
+            Quat r = bs->moveRot ? bs->targetRot : ToQuat(cur.getRotation());
+            Vec3 objPos = ToVec(cur.getOrigin()) - ToQuat(cur.getRotation()) * bs->com;
+            Vec3 p = bs->movePos ? bs->targetPos : objPos;
+            btTransform target = MakeBt(p + r * bs->com, r);
+            body->setWorldTransform(target);
+            if (!bs->kinematic) {
+                body->setInterpolationWorldTransform(target);
+                body->activate(true);
+            }
+            if (bs->inWorld) _world->updateSingleAabb(body);
+            bs->movePos = bs->moveRot = false;
+            bs->moved = true;
+        }
+    }
+
+    for (auto& js : _joints) {
+        Joint* j = js->owner;
+        if (js->constraint) {
+            // Rebuild on a changed body or limit.
+            Rigidbody* rbB = j->connectedBody.Get();
+            BodyState* b = rbB ? rbB->_state : nullptr;
+            std::vector<float> now;
+            if (j->Kind() == JointKind::Character) {
+                auto* cj = static_cast<CharacterJoint*>(j);
+                now = {cj->swing1Limit, cj->swing2Limit, cj->lowTwistLimit, cj->highTwistLimit};
+            } else {
+                auto* hj = static_cast<HingeJoint*>(j);
+                now = {hj->useLimits ? 1.0f : 0.0f, hj->limits.min, hj->limits.max};
+            }
+            now.push_back(j->enableCollision ? 1.0f : 0.0f);
+            if (b != js->b || now != js->params) DestroyJoint(js.get());
+        }
+        if (!js->constraint) BuildJoint(js.get());
+    }
+    _graveyard.clear();
+    _syncing = false;
+    _gravitySet = true;
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsScene::Step(float dt) {
+    if (dt <= 0) return;
+    Sync(true, dt);
+    for (auto& bs : _bodies) bs->preVelocity = bs->body->getLinearVelocity();
+    _world->stepSimulation(dt, 0, dt);
+    WriteBack();
+    Dispatch();
+}
+
+void PhysicsScene::WriteBack() {
+    std::vector<BodyState*> order;
+    for (auto& up : _bodies) {
+        BodyState* bs = up.get();
+        if (!bs->inWorld) continue;
+        if (bs->kinematic ? bs->moved : bs->body->isActive()) order.push_back(bs);
+    }
+    // Parents before children: a parent's move carries its children along.
+    std::stable_sort(order.begin(), order.end(), [](BodyState* a, BodyState* b) { return a->depth < b->depth; });
+    for (BodyState* bs : order) {
+        const btTransform& w = bs->body->getWorldTransform();
+        Quat r = ToQuat(w.getRotation());
+        Vec3 p = ToVec(w.getOrigin()) - r * bs->com;
+        bs->owner->transform()->SetPositionAndRotation(p, r);
+        bs->moved = false;
+    }
+    for (BodyState* bs : order) {
+        bs->stamp = bs->owner->transform()->ChangeStamp();
+        for (ColliderState* cs : bs->children) {
+            Transform* t = cs->owner->transform();
+            if (t == bs->owner->transform()) cs->stamp = bs->stamp;
+        }
+    }
+}
+
+void PhysicsScene::DropPairsOf(Collider* c) {
+    std::uint64_t id = c->InstanceId();
+    for (auto* m : {&_triggerPairs, &_contactPairs})
+        std::erase_if(*m, [&](const auto& kv) { return kv.first.a == id || kv.first.b == id; });
+}
+
+namespace {
+
+std::vector<Ref<Component>> Receivers(Collider* c) {
+    // The collider's object, and its body's object when that is another one.
+    std::vector<Ref<Component>> out;
+    GameObject* go = c->gameObject();
+    for (const auto& comp : go->Components()) out.emplace_back(comp.get());
+    if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != go)
+        for (const auto& comp : rb->gameObject()->Components()) out.emplace_back(comp.get());
+    return out;
+}
+
+Vec3 VelocityOf(const ColliderState* cs) {
+    if (!cs || !cs->body || cs->body->kinematic) return Vec3(0);
+    return ToVec(cs->body->preVelocity);
+}
+
+}  // namespace
+
+void PhysicsScene::Dispatch() {
+    std::unordered_map<PairKey, Pair, PairHash> triggers, contacts;
+    int n = _dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (np == 0) continue;
+        const btManifoldPoint* touching = nullptr;
+        for (int k = 0; k < np; ++k)
+            if (m->getContactPoint(k).getDistance() <= 1e-3f) {
+                touching = &m->getContactPoint(k);
+                break;
+            }
+        if (!touching) continue;
+        ColliderState* c0 = Resolve(m->getBody0(), touching->m_index0);
+        ColliderState* c1 = Resolve(m->getBody1(), touching->m_index1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        if (c0->key.trigger || c1->key.trigger) {
+            if (!c0->key.trigger || (c1->key.trigger && c1->owner->InstanceId() < c0->owner->InstanceId()))
+                std::swap(c0, c1);
+            PairKey key{c0->owner->InstanceId(), c1->owner->InstanceId()};
+            triggers.try_emplace(key, Pair{Ref<Collider>(c0->owner), Ref<Collider>(c1->owner)});
+        } else {
+            bool swap = c1->owner->InstanceId() < c0->owner->InstanceId();
+            Pair p{Ref<Collider>(c0->owner), Ref<Collider>(c1->owner)};
+            p.point = ToVec(touching->getPositionWorldOnB());
+            p.normal = ToVec(touching->m_normalWorldOnB);  // from body1 towards body0
+            p.velA = VelocityOf(c0);
+            p.velB = VelocityOf(c1);
+            if (swap) {
+                std::swap(p.a, p.b);
+                std::swap(p.velA, p.velB);
+                p.normal = -p.normal;
+            }
+            PairKey key{p.a->InstanceId(), p.b->InstanceId()};
+            contacts.try_emplace(key, p);
+        }
+    }
+
+    struct Call {
+        bool enter;
+        bool trigger;
+        Pair pair;
+    };
+    std::vector<Call> calls;
+    for (auto& [k, p] : triggers)
+        if (!_triggerPairs.count(k)) calls.push_back({true, true, p});
+    for (auto& [k, p] : _triggerPairs)
+        if (!triggers.count(k)) calls.push_back({false, true, p});
+    for (auto& [k, p] : contacts)
+        if (!_contactPairs.count(k)) calls.push_back({true, false, p});
+    _triggerPairs = std::move(triggers);
+    _contactPairs = std::move(contacts);
+
+    for (Call& call : calls) {
+        // Handlers may hide or destroy either side at once: look both up before every call.
+        auto live = [&](const Ref<Collider>& r) {
+            Collider* c = r.Get();
+            return (c && c->_state) ? c : nullptr;
+        };
+        for (int side = 0; side < 2; ++side) {
+            const Ref<Collider>& selfRef = side == 0 ? call.pair.a : call.pair.b;
+            const Ref<Collider>& otherRef = side == 0 ? call.pair.b : call.pair.a;
+            Collider* self = live(selfRef);
+            Collider* other = live(otherRef);
+            if (!self || !other) break;
+            if (call.trigger) {
+                for (auto& r : Receivers(self)) {
+                    Component* c = r.Get();
+                    Collider* o = otherRef.Get();
+                    if (!o) break;
+                    if (c) call.enter ? c->OnTriggerEnter(*o) : c->OnTriggerExit(*o);
+                }
+            } else {
+                Collision col;
+                col.collider = other;
+                col.rigidbody = other->attachedRigidbody();
+                col.point = call.pair.point;
+                col.normal = side == 0 ? call.pair.normal : -call.pair.normal;
+                col.relativeVelocity = side == 0 ? call.pair.velA - call.pair.velB : call.pair.velB - call.pair.velA;
+                Rigidbody* rb = self->attachedRigidbody();
+                GameObject* target = rb ? rb->gameObject() : self->gameObject();
+                std::vector<Ref<Component>> comps;
+                for (const auto& comp : target->Components()) comps.emplace_back(comp.get());
+                for (auto& r : comps) {
+                    if (!otherRef.Get()) break;
+                    if (Component* c = r.Get()) c->OnCollisionEnter(col);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace engine::detail

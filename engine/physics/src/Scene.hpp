@@ -1,0 +1,187 @@
+#pragma once
+// The Bullet world behind the physics components. Private to engine_physics.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine_physics/Physics.hpp"
+
+namespace engine::detail {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 ToVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// What a Bullet object stands for (its user index).
+enum ObjectTag : int { kTagCollider = 1, kTagBody = 2 };
+
+struct BodyState;
+class PhysicsScene;
+
+// Everything the shape was built from; a difference means a rebuild.
+struct ShapeKey {
+    ColliderShape type = ColliderShape::Box;
+    Vec3 center{0, 0, 0};
+    Vec3 params{0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    int direction = 1;
+    bool trigger = false;
+    bool convex = false;
+    std::string primitive;
+    std::uint64_t meshVersion = 0;
+    std::size_t meshSize = 0;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderState {
+    PhysicsScene* scene = nullptr;
+    Collider* owner = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> ownedParts;  // e.g. the mesh behind a scaled shape
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<btScalar> meshVerts;
+    std::vector<int> meshIndices;
+    ShapeKey key;
+    bool built = false;
+    float volume = 1;
+    // Own Bullet object (static colliders and triggers).
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    // Attachment to a body (triggers keep their own object but report the body).
+    BodyState* body = nullptr;
+    Transform* parent = nullptr;  // parent when the attachment was worked out
+    int childIndex = -1;
+    std::uint64_t stamp = 0;
+    Vec3 scale{1, 1, 1};
+};
+
+struct BodyState {
+    PhysicsScene* scene = nullptr;
+    Rigidbody* owner = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> empty;
+    std::vector<ColliderState*> children;  // index = compound child index
+    bool inWorld = false;
+    bool structureDirty = true;
+    Vec3 com{0, 0, 0};  // centre of mass in the object's unscaled, rotated frame
+    std::uint64_t stamp = 0;
+    int depth = 0;
+    // Fields as last applied.
+    float mass = -1;
+    bool kinematic = false;
+    bool gravity = true;
+    int constraints = -1;
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    float drag = -1, angularDrag = -1, dampingDt = -1;
+    // Pending MovePosition / MoveRotation.
+    bool movePos = false, moveRot = false;
+    Vec3 targetPos{0, 0, 0};
+    Quat targetRot{1, 0, 0, 0};
+    bool moved = false;  // a Move was applied this step
+    btVector3 preVelocity{0, 0, 0};
+};
+
+struct JointState {
+    PhysicsScene* scene = nullptr;
+    Joint* owner = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    bool framesCaptured = false;
+    btTransform frameInA;       // in A's object frame (unscaled)
+    btTransform frameInB;       // in B's object frame, or world when no body
+    std::vector<float> params;  // limits as built
+};
+
+struct PairKey {
+    std::uint64_t a = 0, b = 0;
+    bool operator==(const PairKey&) const = default;
+};
+struct PairHash {
+    std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+struct Pair {
+    Ref<Collider> a, b;  // trigger pairs: a is a trigger
+    Vec3 point{0, 0, 0}, normal{0, 0, 0};  // normal from b towards a
+    Vec3 velA{0, 0, 0}, velB{0, 0, 0};
+};
+
+class PhysicsScene {
+public:
+    PhysicsScene();
+    ~PhysicsScene();
+
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    void AddJoint(Joint* j);
+    void RemoveJoint(Joint* j);
+
+    void Sync(bool stepping = false, float dt = 0);
+    void Step(float dt);
+    void Clear();
+
+    btDiscreteDynamicsWorld* World() { return _world.get(); }
+    ColliderState* Resolve(const btCollisionObject* o, int childIndex) const;
+    bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+    bool PassesQuery(const btCollisionObject* o, bool hitTriggers) const;
+    static BodyState* StateOf(const Rigidbody* rb) { return rb->_state; }
+    static ColliderState* StateOf(const Collider* c) { return c->_state; }
+    static JointState* StateOf(const Joint* j) { return j->_state; }
+    static Vec3& StoredVelocity(Rigidbody* rb) { return rb->_velocity; }
+    static Vec3& StoredAngular(Rigidbody* rb) { return rb->_angularVelocity; }
+    bool Syncing() const { return _syncing; }
+
+    static inline std::uint32_t layerMatrix[32] = {
+        0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+        0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+        0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+        0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+
+private:
+    void ResolveAttachment(ColliderState* cs);
+    void BuildShape(ColliderState* cs, const ShapeKey& key);
+    ShapeKey KeyOf(const ColliderState* cs) const;
+    void PlaceOwnObject(ColliderState* cs);
+    void RemoveOwnObject(ColliderState* cs);
+    void EnsureOwnObject(ColliderState* cs);
+    void DetachFromBody(ColliderState* cs);
+    void RebuildBody(BodyState* bs);
+    void ApplyBodyFields(BodyState* bs, float dt);
+    void TeleportBody(BodyState* bs);
+    btTransform BodyFrame(BodyState* bs) const;  // Bullet pose from the object's transform
+    void DropJointsOf(BodyState* bs);
+    void BuildJoint(JointState* js);
+    void DestroyJoint(JointState* js);
+    void DropPairsOf(Collider* c);
+    void WriteBack();
+    void Dispatch();
+
+    std::unique_ptr<btDefaultCollisionConfiguration> _config;
+    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btBroadphaseInterface> _broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    std::unique_ptr<btOverlapFilterCallback> _filter;
+
+    std::vector<std::unique_ptr<ColliderState>> _colliders;
+    std::vector<std::unique_ptr<BodyState>> _bodies;
+    std::vector<std::unique_ptr<JointState>> _joints;
+    std::vector<std::unique_ptr<btCollisionShape>> _graveyard;  // freed after the next sync
+    bool _attachDirty = true;
+    bool _syncing = false;
+    Vec3 _gravity{0, 0, 0};
+    bool _gravitySet = false;
+
+    std::unordered_map<PairKey, Pair, PairHash> _triggerPairs;
+    std::unordered_map<PairKey, Pair, PairHash> _contactPairs;
+};
+
+}  // namespace engine::detail
