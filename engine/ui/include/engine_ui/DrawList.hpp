@@ -15,7 +15,10 @@ namespace engine {
 
 struct UiQuad {
     // Corners in screen pixels: bottom-left, bottom-right, top-right, top-left
-    // (already rotated and scaled).
+    // (already rotated and scaled). Draw a quad as the triangles (0,1,2) and
+    // (0,2,3) with culling off: radial fills are fans whose quads are
+    // (centre, a, b, c) pairs of fan triangles, and a lone fan triangle repeats
+    // its last corner.
     Vec2 corners[4];
     // Texture coordinates of the same corners (0..1, v up).
     Vec2 uvs[4];

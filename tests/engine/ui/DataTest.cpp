@@ -1,0 +1,147 @@
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "UiTestUtil.hpp"
+#include "engine_data/Types.hpp"
+#include "engine_platform/Paths.h"
+
+namespace uitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UiDataTest : public UiFixture {
+protected:
+    fs::path root;
+    void SetUp() override {
+        RegisterUiTypes();
+        RegisterUiTypes();  // twice is harmless
+        root = fs::temp_directory_path() /
+               ("ls_ui_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        Paths::SetContentRoots({root});
+        Assets::ClearCache();
+    }
+    void TearDown() override {
+        Assets::ClearCache();
+        fs::remove_all(root);
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << text;
+    }
+    void WritePng(const std::string& rel, int w, int h) {
+        fs::create_directories((root / rel).parent_path());
+        std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4, 200);
+        ASSERT_TRUE(stbi_write_png((root / rel).c_str(), w, h, 4, px.data(), w * 4));
+    }
+};
+
+TEST_F(UiDataTest, PanelsLoadFromSceneJson) {
+    WritePng("Sprites/Bullet.png", 8, 16);
+    Write("Scenes/Hud.json", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0, "sortOrder": 3}],
+       "children": [
+        {"name": "Reload", "id": "reload", "components": [
+          {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "anchoredPosition": [10, -10], "sizeDelta": [100, 20]},
+          {"type": "UiImage", "sprite": "Sprites/Bullet", "color": "#FF000080", "imageType": 1, "fillMethod": 0, "fillAmount": 0.5}]},
+        {"name": "Fire", "components": [
+          {"type": "UiRect", "sizeDelta": [200, 200]},
+          {"type": "UiImage"},
+          {"type": "UiButton", "pressedScale": 0.9, "targetGraphic": "reload"}]},
+        {"name": "Count", "components": [
+          {"type": "UiRect"}, {"type": "UiText", "text": "<b>5</b> / 7", "fontSize": 40, "alignment": 4, "bestFit": true}]}
+       ]}
+    ]})");
+    SceneLoader::LoadSceneFile("Scenes/Hud");
+    Canvas* canvas = world.FindObjectOfType<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->sortOrder, 3);
+    UiImage* reload = GameObject::Find("Reload")->GetComponent<UiImage>();
+    ASSERT_TRUE(reload->sprite);
+    EXPECT_EQ(reload->sprite.image->width, 8);
+    EXPECT_EQ(reload->imageType, UiImageType::Filled);
+    EXPECT_FLOAT_EQ(reload->fillAmount, 0.5f);
+    EXPECT_NEAR(reload->color.a, 128.0f / 255.0f, 1e-3f);
+    EXPECT_EQ(GameObject::Find("Reload")->GetComponent<UiRect>()->ScreenRect(), (Rect{10, 1890, 100, 20}));
+    UiButton* fire = GameObject::Find("Fire")->GetComponent<UiButton>();
+    EXPECT_FLOAT_EQ(fire->pressedScale, 0.9f);
+    EXPECT_EQ(fire->targetGraphic.Get(), reload);
+    EXPECT_EQ(GameObject::Find("Count")->GetComponent<UiText>()->alignment, TextAnchor::MiddleCenter);
+
+    world.Frame(1.0f / 60);
+    // Half a horizontal fill of 100 units: 50 wide; the button; then three glyphs.
+    const auto& quads = Ui::DrawList().quads;
+    ASSERT_GE(quads.size(), 2u);
+    EXPECT_NEAR(Bounds(quads[0]).width, 50, 1e-3f);
+    EXPECT_EQ(quads[0].image, reload->sprite.image);
+
+    // Saving writes the picture back by its path.
+    Json saved = SceneLoader::Save(GameObject::Find("Reload"));
+    bool found = false;
+    for (const auto& c : saved["components"])
+        if (c["type"] == "UiImage") {
+            found = true;
+            EXPECT_EQ(c["sprite"], "Sprites/Bullet");
+            EXPECT_FLOAT_EQ(c["fillAmount"].get<float>(), 0.5f);
+        }
+    EXPECT_TRUE(found) << saved.dump();
+}
+
+TEST_F(UiDataTest, SpriteAtlasMapsNamesToPictures) {
+    WritePng("Sprites/Store/M24.png", 4, 4);
+    WritePng("Sprites/Store/Tabs.png", 64, 32);
+    Write("Sprites/StoreAtlas.json", R"({"type": "SpriteAtlas", "sprites": [
+      "Sprites/Store/M24",
+      {"name": "TabOn", "path": "Sprites/Store/Tabs", "rect": [0, 0, 32, 32]},
+      {"name": "TabOff", "path": "Sprites/Store/Tabs", "rect": [32, 0, 32, 32]}]})");
+    auto atlas = SpriteAtlas::Load("Sprites/StoreAtlas");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->Count(), 3u);
+    auto m24 = atlas->GetSprite("M24");
+    ASSERT_TRUE(m24);
+    EXPECT_EQ(m24->image->width, 4);
+    auto off = atlas->GetSprite("TabOff");
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->UvRect(), (Rect{0.5f, 0, 0.5f, 1}));
+    EXPECT_FALSE(atlas->GetSprite("Missing"));
+    EXPECT_FALSE(SpriteAtlas::Load("Sprites/NoSuchAtlas"));
+
+    // Images name atlas pictures as "<atlas>#<name>".
+    Write("Scenes/Tabs.json", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Tab", "components": [{"type": "UiRect"}, {"type": "UiImage", "sprite": "Sprites/StoreAtlas#TabOn"}]}]}]})");
+    SceneLoader::LoadSceneFile("Scenes/Tabs");
+    UiImage* tab = GameObject::Find("Tab")->GetComponent<UiImage>();
+    EXPECT_EQ(tab->sprite.image, off->image);
+    EXPECT_EQ(tab->sprite.rect, (Rect{0, 0, 32, 32}));
+}
+
+TEST_F(UiDataTest, BadContentNamesFileObjectAndField) {
+    WritePng("Sprites/Store/M24.png", 4, 4);
+    Write("Sprites/BadAtlas.json", R"({"type": "SpriteAtlas", "sprites": ["Sprites/Store/M24", "Sprites/Store/Gone"]})");
+    try {
+        SpriteAtlas::Load("Sprites/BadAtlas");
+        FAIL() << "expected a content error";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.File()).find("BadAtlas"), std::string::npos);
+        EXPECT_EQ(e.FieldName(), "sprites[1]");
+        EXPECT_NE(e.Problem().find("Sprites/Store/Gone"), std::string::npos);
+    }
+    Write("Scenes/Bad.json", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Icon", "components": [{"type": "UiRect"}, {"type": "UiImage", "sprite": "Sprites/StoreAtlas#Nope"}]}]}]})");
+    try {
+        SceneLoader::LoadSceneFile("Scenes/Bad");
+        FAIL() << "expected a content error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.ObjectName(), "Icon");
+        EXPECT_EQ(e.FieldName(), "sprite");
+    }
+}
+
+}  // namespace
+}  // namespace uitest
