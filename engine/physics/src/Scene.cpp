@@ -87,6 +87,7 @@ void PhysicsScene::AddCollider(Collider* c) {
     auto cs = std::make_unique<ColliderState>();
     cs->owner = c;
     cs->scene = this;
+    cs->tr = c->transform();
     c->_state = cs.get();
     _colliders.push_back(std::move(cs));
     _attachDirty = true;
@@ -122,6 +123,7 @@ void PhysicsScene::AddBody(Rigidbody* rb) {
     auto bs = std::make_unique<BodyState>();
     bs->owner = rb;
     bs->scene = this;
+    bs->tr = rb->transform();
     bs->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass, nullptr, bs->empty.get(), btVector3(1, 1, 1));
     bs->body = std::make_unique<btRigidBody>(info);
@@ -698,12 +700,14 @@ void PhysicsScene::Sync(bool stepping, float dt) {
         for (auto& bs : _bodies) bs->gravity = !bs->owner->useGravity;  // re-apply per body
     }
 
+    // One stamp walk per transform: colliders on a body's own object share it.
+    for (auto& bs : _bodies) bs->curStamp = bs->tr->ChangeStamp();
     bool attach = _attachDirty;
     _attachDirty = false;
     for (auto& up : _colliders) {
         ColliderState* cs = up.get();
-        Transform* t = cs->owner->transform();
-        std::uint64_t stamp = t->ChangeStamp();
+        Transform* t = cs->tr;
+        std::uint64_t stamp = (cs->body && cs->body->tr == t) ? cs->body->curStamp : t->ChangeStamp();
         bool moved = stamp != cs->stamp || !cs->built;
         if (moved) cs->scale = t->LossyScale();
         // A changed parent may mean another body.
@@ -718,7 +722,7 @@ void PhysicsScene::Sync(bool stepping, float dt) {
                 EnsureOwnObject(cs);
         } else if (moved && !attached) {
             PlaceOwnObject(cs);
-        } else if (moved && attached && t != cs->body->owner->transform() && !cs->body->structureDirty &&
+        } else if (moved && attached && t != cs->body->tr && !cs->body->structureDirty &&
                    cs->childIndex >= 0 && cs->body->compound) {
             // A child collider moved against its body.
             Transform* bt = cs->body->owner->transform();
@@ -740,7 +744,7 @@ void PhysicsScene::Sync(bool stepping, float dt) {
             if (dt > 0) ApplyBodyFields(bs, dt);
         } else {
             ApplyBodyFields(bs, dt);
-            std::uint64_t stamp = bs->owner->transform()->ChangeStamp();
+            std::uint64_t stamp = bs->curStamp;
             if (stamp != bs->stamp) {
                 TeleportBody(bs);
                 bs->stamp = stamp;

@@ -40,6 +40,7 @@ struct ShapeKey {
 
 struct ColliderState {
     PhysicsScene* scene = nullptr;
+    Transform* tr = nullptr;  // the owner's, cached: the hot loops read it
     Collider* owner = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> ownedParts;  // e.g. the mesh behind a scaled shape
@@ -62,6 +63,8 @@ struct ColliderState {
 
 struct BodyState {
     PhysicsScene* scene = nullptr;
+    Transform* tr = nullptr;
+    std::uint64_t curStamp = 0;  // this sync's
     Rigidbody* owner = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
