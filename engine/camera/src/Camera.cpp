@@ -5,6 +5,9 @@
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Transform.hpp"
+#ifdef LS_CAMERA_HAS_INPUT
+#include "engine_input/Input.hpp"
+#endif
 
 namespace engine {
 
@@ -17,16 +20,24 @@ Registry& Reg() {
     static Registry r;
     return r;
 }
+#ifndef LS_CAMERA_HAS_INPUT
 int g_screenWidth = 1280;
 int g_screenHeight = 720;
+#endif
 }  // namespace
 
+#ifdef LS_CAMERA_HAS_INPUT
+void Camera::SetScreenSize(int width, int height) { Input::SetScreenSize(width, height); }
+int Camera::ScreenWidth() { return Input::ScreenWidth(); }
+int Camera::ScreenHeight() { return Input::ScreenHeight(); }
+#else
 void Camera::SetScreenSize(int width, int height) {
     g_screenWidth = std::max(1, width);
     g_screenHeight = std::max(1, height);
 }
 int Camera::ScreenWidth() { return g_screenWidth; }
 int Camera::ScreenHeight() { return g_screenHeight; }
+#endif
 
 void Camera::OnEnable() {
     auto& r = Reg();
@@ -58,7 +69,7 @@ Camera* Camera::Main() {
 }
 
 Rect Camera::PixelRect() const {
-    const float w = static_cast<float>(g_screenWidth), h = static_cast<float>(g_screenHeight);
+    const float w = static_cast<float>(ScreenWidth()), h = static_cast<float>(ScreenHeight());
     return Rect{rect.x * w, rect.y * h, rect.width * w, rect.height * h};
 }
 

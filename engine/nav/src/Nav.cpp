@@ -50,10 +50,10 @@ NavMesh* Nav::Current() {
     return s ? s->CurrentMesh().get() : nullptr;
 }
 
-bool Nav::SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit) {
+bool Nav::SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit, int areaMask) {
     hit = NavMeshHit{};
     NavMesh* m = Current();
-    return m && m->SamplePosition(point, maxDistance, hit);
+    return m && m->SamplePosition(point, maxDistance, hit, areaMask);
 }
 
 bool Nav::CalculatePath(const Vec3& from, const Vec3& to, NavPath& path) {

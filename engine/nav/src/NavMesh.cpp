@@ -280,9 +280,9 @@ std::uint32_t NavMesh::FindNearestPoly(const Vec3& point, const Vec3& extents, V
     return ref;
 }
 
-bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit) const {
+bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit, int areaMask) const {
     hit = NavMeshHit{};
-    if (!(maxDistance >= 0)) return false;
+    if (!(maxDistance >= 0) || (areaMask & 1) == 0) return false;
     Vec3 nearest;
     // Search a box at least a voxel high so points lying on the surface are found.
     float e = std::max(maxDistance, _settings.cellHeight);

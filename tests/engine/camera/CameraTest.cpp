@@ -104,3 +104,13 @@ TEST_F(CameraTest, MainIsTheTaggedEnabledCameraElseTheFirst) {
     DestroyImmediate(second->gameObject());
     EXPECT_EQ(Camera::AllCameras().size(), 2u);
 }
+
+TEST_F(CameraTest, ScreenSizeChangesPixelRectAndAspect) {
+    Camera::SetScreenSize(1000, 500);
+    EXPECT_EQ(Camera::ScreenWidth(), 1000);
+    EXPECT_EQ(Camera::ScreenHeight(), 500);
+    cam->rect = Rect{0, 0, 0.5f, 1};
+    EXPECT_EQ(cam->PixelRect(), (Rect{0, 0, 500, 500}));
+    EXPECT_FLOAT_EQ(cam->Aspect(), 1.0f);
+    Camera::SetScreenSize(1280, 720);
+}

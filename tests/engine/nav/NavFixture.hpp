@@ -10,8 +10,10 @@
 // z = 6, leaving a gap near +z; a separate 4x4 island far to the east.
 inline engine::NavMeshBuilder WallLevel() {
     engine::NavMeshBuilder b;
-    b.AddBox({0, -0.5f, 0}, {10, 0.5f, 10});
-    b.AddBox({0, 1, -2}, {0.25f, 1, 8});  // wall: z from -10 to 6
-    b.AddBox({30, -0.5f, 0}, {2, 0.5f, 2});  // island
+    b.AddBoxes({
+        {{0, -0.5f, 0}, {10, 0.5f, 10}},
+        {{0, 1, -2}, {0.25f, 1, 8}},     // wall: z from -10 to 6
+        {{30, -0.5f, 0}, {2, 0.5f, 2}},  // island
+    });
     return b;
 }

@@ -164,3 +164,14 @@ TEST(NavAgentNoMesh, DestinationWaitsForMesh) {
     EXPECT_FALSE(agent->pathPending());
     EXPECT_NEAR(agent->RemainingDistance(), 4.0f, 1e-3f);
 }
+
+TEST_F(AgentTest, WorldSamplePositionUsesTheCurrentMesh) {
+    NavMeshHit hit;
+    EXPECT_TRUE(Nav::SamplePosition({-5, 0.5f, 3}, 1.0f, hit));
+    EXPECT_NEAR(hit.position.y, 0.0f, 0.15f);
+    EXPECT_FALSE(Nav::SamplePosition({-5, 0.5f, 3}, 1.0f, hit, 0));  // no area in the mask
+    EXPECT_FALSE(hit.hit);
+    NavPath path;
+    EXPECT_TRUE(Nav::CalculatePath({-5, 0, -5}, {-5, 0, 5}, path));
+    EXPECT_NEAR(path.Length(), 10.0f, 1e-2f);
+}

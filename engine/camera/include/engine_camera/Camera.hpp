@@ -30,7 +30,7 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     int cullingMask = -1;       // layers drawn (bit per layer)
 
-    // Screen size in pixels: what the window reported (see SetScreenSize).
+    // Screen size in pixels (the input system's when it is built, so both agree).
     static void SetScreenSize(int width, int height);
     static int ScreenWidth();
     static int ScreenHeight();

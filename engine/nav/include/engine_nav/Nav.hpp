@@ -39,7 +39,7 @@ struct Nav {
     static void SetCurrent(std::shared_ptr<NavMesh> mesh);
     // The current world's mesh, or null.
     static NavMesh* Current();
-    static bool SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit);
+    static bool SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit, int areaMask = -1);
     static bool CalculatePath(const Vec3& from, const Vec3& to, NavPath& path);
 };
 

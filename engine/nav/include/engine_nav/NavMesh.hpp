@@ -43,6 +43,13 @@ struct NavBakeReport {
     Vec3 boundsMax{0.0f};
 };
 
+// A solid box as a level's box collider describes it.
+struct NavBox {
+    Vec3 center{0.0f};
+    Vec3 halfExtents{0.5f};
+    Quat rotation{1, 0, 0, 0};
+};
+
 // Collects the static geometry of a level.
 class NavMeshBuilder {
 public:
@@ -53,6 +60,9 @@ public:
     void AddMesh(const std::vector<Vec3>& vertices, const std::vector<int>& indices, const Mat4& transform = Mat4(1.0f));
     // A solid box (the shape of a box collider), outward faces.
     void AddBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation = Quat(1, 0, 0, 0));
+    void AddBoxes(const std::vector<NavBox>& boxes) {
+        for (const NavBox& b : boxes) AddBox(b.center, b.halfExtents, b.rotation);
+    }
     void Clear();
 
     int TriangleCount() const { return static_cast<int>(_indices.size() / 3); }
@@ -98,8 +108,9 @@ public:
     const NavBakeSettings& Settings() const { return _settings; }
     int PolygonCount() const { return _polygons; }
 
-    // Nearest point of the mesh within maxDistance of point.
-    bool SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit) const;
+    // Nearest point of the mesh within maxDistance of point. The mesh has one
+    // walkable area, so areaMask only needs to include it (-1 = all areas).
+    bool SamplePosition(const Vec3& point, float maxDistance, NavMeshHit& hit, int areaMask = -1) const;
     // Path between two points near the mesh (within about an agent height). A
     // target on an unconnected part gives a Partial path to the closest reachable
     // point; ends off the mesh give Invalid. Returns true for Complete or Partial.
