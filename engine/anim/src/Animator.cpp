@@ -268,6 +268,11 @@ void Animator::Awake() {
     if (!_bound) Rebind();
 }
 
+// Bones added after Awake (content that builds the rig later) are picked up here.
+void Animator::Start() {
+    if (_rig.BoundCount() == 0) Rebind();
+}
+
 void Animator::Update() { Evaluate(Time::deltaTime); }
 
 }  // namespace engine

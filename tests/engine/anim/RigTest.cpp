@@ -70,3 +70,14 @@ TEST(AnimTypes, AnimatorLoadsItsControllerByContentPath) {
     LoadFields(*type, animator, Json::parse(R"({"speed": 0.5})"), ctx);
     EXPECT_FLOAT_EQ(animator->speed, 0.5f);
 }
+
+TEST(AnimatorRig, BonesBuiltAfterTheAnimatorAreBoundAtStart) {
+    World world;
+    GameObject* root = GameObject::Create("late");
+    auto* animator = root->AddComponent<Animator>();
+    animator->SetController(AnimatorController::Parse(R"({"states": [{"name": "Run", "clip": "run"}]})", "late.json"));
+    Transform* leg = GameObject::Create("upperLeg.L", root->transform())->transform();
+    world.Frame(0.1f);
+    EXPECT_GT(Math::Angle(leg->LocalRotation(), Quat(1, 0, 0, 0)), 1.0f);
+    EXPECT_EQ(animator->Rig().Bone(HumanBone::UpperLegL), leg);
+}

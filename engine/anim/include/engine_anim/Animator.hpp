@@ -69,6 +69,7 @@ public:
     void Evaluate(float dt);
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     const char* TypeName() const override { return "Animator"; }
 
