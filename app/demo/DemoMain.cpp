@@ -71,7 +71,7 @@ void BuildPanel(float* fill) {
     UiRect* bar = rect(panel, "Bar", {0, 1}, {16, -100}, {328, 22});
     auto* barImage = bar->gameObject()->AddComponent<UiImage>();
     barImage->color = {0.3f, 0.85f, 0.3f, 1};
-    barImage->type = UiImageType::Filled;
+    barImage->imageType = UiImageType::Filled;
     barImage->fillMethod = UiFillMethod::Horizontal;
     barImage->fillAmount = *fill;
 
