@@ -31,15 +31,14 @@ bool UiButton::IsInteractable() const { return interactable && UiGroupsInteracta
 void UiButton::OnPointerDown(const UiPointerEvent&) {
     if (!IsInteractable() || _pressed) return;
     _pressed = true;
-    _restScale = transform()->LocalScale();
-    transform()->SetLocalScale(_restScale * pressedScale);
+    if (auto* r = GetComponent<UiRect>()) r->SetFeedbackScale(pressedScale);
     if (UiGraphic* g = Target()) g->SetTint(pressedColor);
 }
 
 void UiButton::Release() {
     if (!_pressed) return;
     _pressed = false;
-    transform()->SetLocalScale(_restScale);
+    if (auto* r = GetComponent<UiRect>()) r->SetFeedbackScale(1.0f);
     if (UiGraphic* g = Target()) g->SetTint(IsInteractable() ? Color::White : disabledColor);
 }
 

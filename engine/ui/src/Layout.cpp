@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,24 @@
 #include "engine_ui/Layout.hpp"
 
 namespace engine {
+
+namespace {
+std::vector<Canvas*>& EnabledCanvases() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+}  // namespace
+
+void Canvas::OnEnable() {
+    auto& list = EnabledCanvases();
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+void Canvas::OnDisable() {
+    auto& list = EnabledCanvases();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+Canvas::~Canvas() { Canvas::OnDisable(); }
+const std::vector<Canvas*>& Canvas::Enabled() { return EnabledCanvases(); }
 
 // The screen is the input module's: the window keeps it up to date.
 void Canvas::SetScreenSize(int width, int height) { Input::SetScreenSize(width, height); }
@@ -42,9 +61,11 @@ UiPlacement Root(Canvas& canvas) {
     return p;
 }
 
-UiPlacement Child(const UiPlacement& parent, const GameObject& object) {
-    const UiRect* r = object.GetComponent<UiRect>();
+UiPlacement Child(const UiPlacement& parent, const GameObject& object) { return Child(parent, object.GetComponent<UiRect>()); }
+
+UiPlacement Child(const UiPlacement& parent, const UiRect* r) {
     if (!r) return parent;
+    const GameObject& object = *r->gameObject();
     const Rect& pr = parent.rect;
     Vec2 pmin = pr.Min(), psize = pr.Size();
     Vec2 aMin = pmin + psize * r->anchorMin;
@@ -55,8 +76,8 @@ UiPlacement Child(const UiPlacement& parent, const GameObject& object) {
     const Transform* t = object.transform();
     const Quat& q = t->LocalRotation();
     const Vec3& sc = t->LocalScale();
-    Vec3 ax = q * Vec3(1, 0, 0) * sc.x;
-    Vec3 ay = q * Vec3(0, 1, 0) * sc.y;
+    Vec3 ax = q * Vec3(1, 0, 0) * (sc.x * r->FeedbackScale());
+    Vec3 ay = q * Vec3(0, 1, 0) * (sc.y * r->FeedbackScale());
     Mat3 local(Vec3(ax.x, ax.y, 0), Vec3(ay.x, ay.y, 0), Vec3(pivotPos, 1));
 
     UiPlacement p;

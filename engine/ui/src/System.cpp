@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
@@ -43,12 +44,34 @@ Rect ScreenBounds(const UiPlacement& pl) {
     return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
 }
 
-// Root canvases in draw order: ascending sortOrder, then creation order.
+// What a component is to the UI, worked out once per component: dynamic casts
+// over every component of every UI object each frame cost more than the
+// drawing. Keyed by instance id, which is never reused.
+enum class UiKind : unsigned char { Other, Graphic, Rect, Group, Mask };
+std::unordered_map<std::uint64_t, UiKind>& KindCache() {
+    static std::unordered_map<std::uint64_t, UiKind> cache;
+    return cache;
+}
+UiKind KindOf(Component* c) {
+    auto& cache = KindCache();
+    auto [it, inserted] = cache.try_emplace(c->InstanceId(), UiKind::Other);
+    if (inserted) {
+        if (dynamic_cast<UiGraphic*>(c))
+            it->second = UiKind::Graphic;
+        else if (dynamic_cast<UiRect*>(c))
+            it->second = UiKind::Rect;
+        else if (dynamic_cast<CanvasGroup*>(c))
+            it->second = UiKind::Group;
+        else if (dynamic_cast<UiMask*>(c))
+            it->second = UiKind::Mask;
+    }
+    return it->second;
+}
+
+// Root canvases in draw order: ascending sortOrder, then the order they were enabled.
 std::vector<Canvas*> RootCanvases() {
     std::vector<Canvas*> out;
-    if (!World::Exists()) return out;
-    for (Canvas* c : World::Current().FindObjectsOfType<Canvas>()) {
-        if (!c->Enabled()) continue;
+    for (Canvas* c : Canvas::Enabled()) {
         bool nested = false;
         for (Transform* t = c->transform()->Parent(); t && !nested; t = t->Parent())
             if (t->gameObject()->GetComponent<Canvas>()) nested = true;
@@ -61,29 +84,41 @@ std::vector<Canvas*> RootCanvases() {
 // Visits every enabled graphic of a tree in draw order (parents before
 // children, siblings in order). visit(graphic, placement, state, drawn).
 template <class F>
-void Walk(GameObject* go, const UiPlacement& parent, WalkState st, bool isRoot, F& visit) {
+void Walk(GameObject* go, const UiPlacement& parent, WalkState st, Canvas* root, F& visit) {
     if (!go->ActiveInHierarchy()) return;
-    UiPlacement pl = isRoot ? UiLayout::Root(*go->GetComponent<Canvas>()) : UiLayout::Child(parent, *go);
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-        if (!g->Enabled()) continue;
-        if (g->ignoreParentGroups) {
-            st.alpha = g->alpha;
-            st.blocks = g->blocksRaycasts;
-            st.interactable = g->interactable;
-        } else {
-            st.alpha *= g->alpha;
-            st.blocks = st.blocks && g->blocksRaycasts;
-            st.interactable = st.interactable && g->interactable;
+    // One pass over the components: this runs for every UI object every frame.
+    UiRect* rect = nullptr;
+    UiMask* mask = nullptr;
+    UiGraphic* graphics[4];
+    int graphicCount = 0;
+    for (const auto& owned : go->Components()) {
+        Component* c = owned.get();
+        UiKind kind = KindOf(c);
+        if (kind == UiKind::Other) continue;
+        if (kind == UiKind::Graphic) {
+            auto* g = static_cast<UiGraphic*>(c);
+            if (g->Enabled() && graphicCount < 4) graphics[graphicCount++] = g;
+        } else if (kind == UiKind::Rect) {
+            if (!rect) rect = static_cast<UiRect*>(c);
+        } else if (kind == UiKind::Group) {
+            auto* cg = static_cast<CanvasGroup*>(c);
+            if (!cg->Enabled()) continue;
+            if (cg->ignoreParentGroups) {
+                st.alpha = cg->alpha;
+                st.blocks = cg->blocksRaycasts;
+                st.interactable = cg->interactable;
+            } else {
+                st.alpha *= cg->alpha;
+                st.blocks = st.blocks && cg->blocksRaycasts;
+                st.interactable = st.interactable && cg->interactable;
+            }
+        } else if (kind == UiKind::Mask) {
+            auto* m = static_cast<UiMask*>(c);
+            if (m->Enabled() && !mask) mask = m;
         }
     }
-    UiMask* mask = nullptr;
-    for (UiMask* m : go->GetComponents<UiMask>())
-        if (m->Enabled()) {
-            mask = m;
-            break;
-        }
-    for (UiGraphic* g : go->GetComponents<UiGraphic>())
-        if (g->Enabled()) visit(*g, pl, st, !(mask && !mask->showMaskGraphic));
+    UiPlacement pl = root ? UiLayout::Root(*root) : UiLayout::Child(parent, rect);
+    for (int i = 0; i < graphicCount; ++i) visit(*graphics[i], pl, st, !(mask && !mask->showMaskGraphic));
     if (mask) {
         Rect b = ScreenBounds(pl);
         if (mask->shape == UiMaskShape::Circle) {
@@ -103,13 +138,13 @@ void Walk(GameObject* go, const UiPlacement& parent, WalkState st, bool isRoot, 
         }
     }
     Transform* t = go->transform();
-    for (int i = 0; i < t->ChildCount(); ++i) Walk(t->GetChild(i)->gameObject(), pl, st, false, visit);
+    for (int i = 0; i < t->ChildCount(); ++i) Walk(t->GetChild(i)->gameObject(), pl, st, nullptr, visit);
 }
 
 template <class F>
 void WalkAll(F& visit) {
     UiPlacement none;
-    for (Canvas* c : RootCanvases()) Walk(c->gameObject(), none, WalkState{}, true, visit);
+    for (Canvas* c : RootCanvases()) Walk(c->gameObject(), none, WalkState{}, c, visit);
 }
 
 void BuildInto(UiDrawList& list) {
@@ -246,6 +281,7 @@ void UiSystem::BeginFrame() {
 void UiSystem::EndFrame() { BuildInto(G().list); }
 
 void UiSystem::OnSceneUnloaded() {
+    KindCache().clear();
     bool down = _impl->wasDown;
     *_impl = Impl{};
     _impl->wasDown = down;

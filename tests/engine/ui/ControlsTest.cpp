@@ -51,15 +51,25 @@ TEST_F(ControlsTest, ButtonShowsPressFeedbackWhileHeld) {
     int clicks = 0;
     UiButton* button = MakeButton({300, 400}, {200, 100}, &clicks);
     UiImage* image = button->GetComponent<UiImage>();
+    UiRect* rect = button->GetComponent<UiRect>();
+    button->transform()->SetLocalScale({2, 2, 1});  // a pulse tween may own the scale
     Down({300, 400});
     EXPECT_TRUE(button->IsPressed());
-    EXPECT_NEAR(button->transform()->LocalScale().x, button->pressedScale, 1e-6f);
+    EXPECT_NEAR(rect->ScreenRect().width, 400 * button->pressedScale, 1e-3f);
+    EXPECT_EQ(button->transform()->LocalScale(), Vec3(2, 2, 1));
     EXPECT_EQ(image->Tint(), button->pressedColor);
+    // Tinted in the draw list too.
+    EXPECT_EQ(Ui::DrawList().quads.at(0).color, button->pressedColor);
+    button->transform()->SetLocalScale({1, 1, 1});
     Up({300, 400});
     EXPECT_FALSE(button->IsPressed());
-    EXPECT_EQ(button->transform()->LocalScale(), Vec3(1, 1, 1));
+    EXPECT_NEAR(rect->ScreenRect().width, 200, 1e-3f);
     EXPECT_EQ(image->Tint(), Color::White);
     EXPECT_EQ(clicks, 1);
+    // Disabled buttons show the disabled tint.
+    button->interactable = false;
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(image->Tint(), button->disabledColor);
 }
 
 TEST_F(ControlsTest, ToggleFlipsRaisesAndSlidesItsKnob) {

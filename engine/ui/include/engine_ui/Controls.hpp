@@ -50,7 +50,8 @@ bool UiGroupsInteractable(const GameObject& object);
 class UiButton : public Component, public UiPressHandler {
 public:
     bool interactable = true;
-    // Press feedback on the object while held.
+    // Press feedback while held: the rectangle shrinks about its pivot and the
+    // target graphic is tinted.
     float pressedScale = 0.95f;
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
@@ -73,7 +74,6 @@ private:
     UiGraphic* Target() const;
     void Release();
     bool _pressed = false;
-    Vec3 _restScale{1, 1, 1};
 };
 
 // An on/off switch: a click flips isOn; the knob slides between two anchored x

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine_core/Component.hpp"
@@ -151,7 +152,7 @@ private:
     std::vector<unsigned char> _regular, _bold;
     std::unique_ptr<Face> _faceRegular, _faceBold;
     std::shared_ptr<Image> _atlas;
-    std::map<std::uint64_t, Glyph> _glyphs;
+    std::unordered_map<std::uint64_t, Glyph> _glyphs;
     int _penX = 1, _penY = 1, _rowHeight = 0;
 };
 

@@ -4,6 +4,7 @@
 // reference resolution scaled to the real screen by the canvas scaler, so a
 // layout authored for 1080x1920 adapts to any aspect.
 #include <optional>
+#include <vector>
 
 #include "engine_core/Component.hpp"
 #include "engine_math/Glm.hpp"
@@ -36,6 +37,12 @@ public:
     static int ScreenWidth();
     static int ScreenHeight();
 
+    // Canvases that are enabled on active objects, in the order they came on.
+    static const std::vector<Canvas*>& Enabled();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Canvas() override;
     const char* TypeName() const override { return "Canvas"; }
 };
 
@@ -62,7 +69,15 @@ public:
 
     void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
 
+    // Extra scale about the pivot for press feedback, kept apart from the
+    // Transform so it never fights a scale tween on the same object.
+    void SetFeedbackScale(float s) { _feedbackScale = s; }
+    float FeedbackScale() const { return _feedbackScale; }
+
     const char* TypeName() const override { return "UiRect"; }
+
+private:
+    float _feedbackScale = 1.0f;
 };
 
 // Opacity and input for a subtree; nested groups multiply alpha and AND the flags.
@@ -101,6 +116,7 @@ namespace UiLayout {
 // Placement of an object under its parent's placement (objects without a
 // UiRect take their parent's placement).
 UiPlacement Child(const UiPlacement& parent, const GameObject& object);
+UiPlacement Child(const UiPlacement& parent, const UiRect* rect);
 // Placement of a canvas root.
 UiPlacement Root(Canvas& canvas);
 // Placement of any object, found by walking up to its root canvas.
