@@ -1,0 +1,177 @@
+#include "Game.hpp"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "engine_anim/Animator.hpp"
+#include "engine_audio/Audio.hpp"
+#include "engine_camera/Camera.hpp"
+#include "engine_core/Time.hpp"
+#include "engine_core/World.hpp"
+#include "engine_data/Assets.hpp"
+#include "engine_input/Input.hpp"
+#include "engine_math/Random.hpp"
+#include "engine_nav/Nav.hpp"
+#include "engine_physics/Physics.hpp"
+#include "engine_platform/Log.h"
+#include "engine_platform/Paths.h"
+#include "engine_platform/SettingsStore.h"
+#include "engine_render/Renderer.hpp"
+#include "engine_tween/Tween.hpp"
+#include "engine_ui/Ui.hpp"
+#include "game_flow/Flow.hpp"
+#include "game_services/Analytics.hpp"
+
+namespace longshot {
+
+int ParseOptions(int argc, char** argv, Options& out) {
+    CLI::App app{"Longshot: a sniper game. Run from point to point, take cover, aim, fire."};
+    app.add_flag("--headless", out.headless, "No window: null renderer and audio, fixed frame time");
+    app.add_option("--data-dir", out.dataDir, "Where stored settings and events.jsonl live");
+    app.add_option("--content", out.contentDir, "A content folder laid over the shipped content")->check(CLI::ExistingDirectory);
+    app.add_option("--level", out.level, "Start level N at once")->check(CLI::PositiveNumber);
+    app.add_option("--dt", out.dt, "Headless frame time in seconds")->check(CLI::Range(0.001f, 0.5f));
+    app.add_option("--max-seconds", out.maxSeconds, "Stop after this much game time")->check(CLI::NonNegativeNumber);
+    app.add_option("--screenshot", out.screenshot, "Write a PNG of the window after --screenshot-frames frames, then quit");
+    app.add_option("--screenshot-frames", out.screenshotFrames, "Frames to run before the screenshot")->check(CLI::PositiveNumber);
+    app.add_option("--width", out.width, "Window width")->check(CLI::Range(160, 7680));
+    app.add_option("--height", out.height, "Window height")->check(CLI::Range(160, 4320));
+    app.add_option("--seed", out.seed, "Seed of the game's random numbers");
+    app.add_flag("--verbose", out.verbose, "Print every log line on standard error");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return -1;
+}
+
+void RegisterAllTypes() {
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
+    engine::RegisterAnimTypes();
+    engine::RegisterCameraTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
+    game::RegisterFlowTypes();
+}
+
+namespace {
+
+bool HasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+void RegisterScenes(engine::World& world) {
+    // Build indices: the boot scene first, then the game scene that LoadLevel reloads.
+    const char* scenes[] = {"Boot", "GameScene"};
+    for (int i = 0; i < 2; ++i) {
+        std::string name = scenes[i];
+        world.RegisterScene({name, i, [name] { engine::SceneLoader::LoadSceneFile("Scenes/" + name); }});
+    }
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+    using namespace engine;
+    try {
+        std::vector<std::filesystem::path> roots;
+        if (!options.contentDir.empty()) roots.push_back(options.contentDir);
+        const char* env = std::getenv("LONGSHOT_CONTENT");
+        roots.push_back(env && *env ? std::filesystem::path(env) : std::filesystem::path(LS_CONTENT_DIR));
+        Paths::SetContentRoots(roots);
+        if (!options.dataDir.empty()) Paths::SetDataDirectory(options.dataDir);
+        Prefs::Use(SettingsStore::OpenFile(Paths::DataDirectory() / "settings.db"));
+    } catch (const std::exception& e) {
+        std::cerr << "longshot: " << e.what() << "\n";
+        return 2;
+    }
+    if (options.verbose) Log::AddTap([](LogLevel level, std::string_view line) {
+        std::cerr << "[" << ToString(level) << "] " << line << "\n";
+    });
+    Random::InitState(options.seed);
+
+    bool headless = options.headless;
+    if (!headless && !HasDisplay() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        std::cerr << "longshot: no display found, running headless (use --headless to say so, or run under xvfb-run)\n";
+        headless = true;
+    }
+
+    World world;
+    RegisterAllTypes();
+    Input::Install(world);
+    Tweens::Install(world);
+    Ui::Install(world);
+    Physics::Install(world);
+    Nav::Install(world);
+    Audio::Install(world, headless);
+    RenderSystem* render = nullptr;
+    if (!headless) {
+        WindowOptions wo;
+        wo.width = options.width;
+        wo.height = options.height;
+        render = Render::Install(world, wo);
+        if (!render) {
+            std::cerr << "longshot: no OpenGL ES 3.0 context, running headless\n";
+            headless = true;
+        } else {
+            render->GetRenderer().SetUiSource([] { return &Ui::DrawList(); });
+        }
+    }
+    game::EventServices::Install();
+    SceneLoader::InstallSceneLoader();
+    RegisterScenes(world);
+
+    int exitCode = 0;
+    try {
+        world.LoadSceneNow("Boot");
+        auto last = std::chrono::steady_clock::now();
+        int frames = 0;
+        bool announcedGame = false;
+        while (true) {
+            float dt = options.dt;
+            if (!headless) {
+                auto now = std::chrono::steady_clock::now();
+                dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+            }
+            world.Frame(dt);
+            ++frames;
+            if (render && render->GetWindow().QuitRequested()) break;
+            if (!announcedGame && world.ActiveSceneName() == "GameScene") {
+                announcedGame = true;
+                std::cerr << "longshot: game scene ready after " << frames << " frames\n";
+            }
+            if (!options.screenshot.empty() && frames == options.screenshotFrames) {
+                if (!render || !render->Screenshot(options.screenshot)) {
+                    std::cerr << "longshot: can't take a screenshot without a window\n";
+                    exitCode = 1;
+                }
+                break;
+            }
+            if (options.maxSeconds > 0 && Time::time >= options.maxSeconds) break;
+            if (headless && options.maxSeconds <= 0 && announcedGame && frames > 600) break;
+            if (!headless && Time::targetFrameRate > 0) {
+                auto frameEnd = last + std::chrono::duration<float>(1.0f / Time::targetFrameRate);
+                std::this_thread::sleep_until(frameEnd);
+            }
+        }
+        if (headless)
+            std::cout << "{\"scene\":\"" << world.ActiveSceneName() << "\",\"frames\":" << frames
+                      << ",\"gameSeconds\":" << Time::time << "}" << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "longshot: " << e.what() << "\n";
+        exitCode = 1;
+    }
+    game::EventServices::Shutdown();
+    return exitCode;
+}
+
+}  // namespace longshot

@@ -1,0 +1,33 @@
+#pragma once
+// The game application: options, set-up of the engine and the game, the loop.
+#include <filesystem>
+#include <string>
+
+namespace longshot {
+
+struct Options {
+    bool headless = false;
+    std::filesystem::path dataDir;      // empty: the player's data directory
+    std::filesystem::path contentDir;   // an overlay laid over the shipped content
+    int level = 0;                      // > 0: start this level at once
+    float dt = 1.0f / 60.0f;            // headless frame time
+    float maxSeconds = 0;               // > 0: stop after this much game time
+    std::string screenshot;             // PNG written after `screenshotFrames` frames
+    int screenshotFrames = 120;
+    int width = 1280;
+    int height = 720;
+    unsigned seed = 1;
+    bool verbose = false;               // keep log lines on stderr even when the game mutes the log
+};
+
+// Parses the command line; returns an exit code >= 0 when the program should stop
+// (help, bad flags), or -1 to go on.
+int ParseOptions(int argc, char** argv, Options& out);
+
+// Runs the game until the window closes or a stop condition of the options holds.
+int Run(const Options& options);
+
+// Registers every component and asset type of the engine and the game.
+void RegisterAllTypes();
+
+}  // namespace longshot
