@@ -20,6 +20,26 @@
 
 namespace engine {
 
+#ifdef LS_RENDER_HAS_CAMERA
+namespace {
+// The camera's viewport rectangle and depth, by whichever name it offers.
+template <class C>
+Rect ViewportOf(const C& c) {
+    if constexpr (requires { Rect(c.rect); }) return c.rect;
+    else if constexpr (requires { Rect(c.viewport); }) return c.viewport;
+    else if constexpr (requires { Rect(c.Rect()); }) return c.Rect();
+    else if constexpr (requires { Rect(c.Viewport()); }) return c.Viewport();
+    else return Rect{0, 0, 1, 1};
+}
+template <class C>
+float DepthOf(const C& c) {
+    if constexpr (requires { static_cast<float>(c.depth); }) return static_cast<float>(c.depth);
+    else if constexpr (requires { static_cast<float>(c.Depth()); }) return static_cast<float>(c.Depth());
+    else return 0.0f;
+}
+}  // namespace
+#endif
+
 CameraView CameraView::Perspective(Vec3 position, Vec3 eulerDegrees, float fieldOfView, Rect viewport, float depth,
                                    float nearClip, float farClip) {
     CameraView v;
@@ -223,8 +243,8 @@ std::vector<CameraView> Renderer::CollectCameras() const {
                 v.position = cam->transform()->Position();
                 v.view = cam->ViewMatrix();
                 v.projection = [cam](float aspect) { return cam->ProjectionMatrix(aspect); };
-                v.viewport = cam->rect;
-                v.depth = cam->depth;
+                v.viewport = ViewportOf(*cam);
+                v.depth = DepthOf(*cam);
                 views.push_back(std::move(v));
             }
 #endif
@@ -466,6 +486,7 @@ void Renderer::DrawFrame(int width, int height) {
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);  // radial fills come as fans of either winding
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(m.uiProgram);

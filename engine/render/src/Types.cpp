@@ -48,7 +48,7 @@ void RegisterRenderTypes() {
         .Field("material", &MeshRenderer::material);
 
     r.Component<Light>("Light")
-        .Field("type", &Light::type)
+        .Field("lightType", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity);
 

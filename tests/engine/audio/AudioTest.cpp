@@ -153,3 +153,26 @@ TEST(AudioDeviceTest, DummyDriverPlaysThroughTheMixer) {
     Audio::Shutdown();
     EXPECT_TRUE(Audio::IsNull());
 }
+
+#include <nlohmann/json.hpp>
+
+#include "engine_data/Register.hpp"
+
+TEST_F(AudioTest, SourceLoadsItsClipFromContentFields) {
+    RegisterAudioTypes();
+    AudioSource s;
+    LoadContext ctx{"Scenes/Test.json", "Speaker", "", nullptr};
+    LoadFields(*TypeRegistry::Get().Find("AudioSource"), &s,
+               Json::parse(R"({"clip": "Audio/Rotor", "loop": true, "volume": 0.4, "playOnAwake": false})"), ctx);
+    ASSERT_TRUE(s.clip);
+    EXPECT_EQ(s.clip->Path(), "Audio/Rotor");
+    EXPECT_TRUE(s.loop);
+    EXPECT_FLOAT_EQ(s.volume, 0.4f);
+    LoadContext bad{"Scenes/Test.json", "Speaker", "", nullptr};
+    try {
+        LoadFields(*TypeRegistry::Get().Find("AudioSource"), &s, Json::parse(R"({"clip": "Audio/Missing"})"), bad);
+        ADD_FAILURE() << "accepted a missing clip";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.FieldName(), "clip");
+    }
+}

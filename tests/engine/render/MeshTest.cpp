@@ -99,3 +99,48 @@ TEST(ObjTest, BadInputNamesTheLine) {
         }
     }
 }
+
+// ---- field tables
+
+#include <nlohmann/json.hpp>
+
+#include "engine_data/Register.hpp"
+#include "engine_render/Components.hpp"
+#include "engine_render/ParticleSystem.hpp"
+#include "engine_render/Renderer.hpp"
+
+TEST(RenderTypesTest, ComponentsLoadFromContentFieldsAndBadValuesNameTheField) {
+    RegisterRenderTypes();
+    RegisterRenderTypes();  // twice is harmless
+    const TypeInfo* info = TypeRegistry::Get().Find("MeshRenderer");
+    ASSERT_TRUE(info);
+    MeshRenderer r;
+    LoadContext ctx{"Scenes/Test.json", "Crate", "", nullptr};
+    LoadFields(*info, &r, Json::parse(R"({"primitive": 2, "material": {"color": "#ff0000", "unlit": true, "emission": [0, 0.5, 0]}})"), ctx);
+    EXPECT_EQ(r.primitive, PrimitiveType::Sphere);
+    EXPECT_EQ(r.material.color, Color::Red);
+    EXPECT_TRUE(r.material.unlit);
+    EXPECT_FLOAT_EQ(r.material.emission.g, 0.5f);
+    EXPECT_EQ(r.GetMesh(), Mesh::Primitive(PrimitiveType::Sphere));
+
+    ParticleSystem ps;
+    LoadFields(*TypeRegistry::Get().Find("ParticleSystem"), &ps, Json::parse(R"({"preset": 4, "looping": true})"), ctx);
+    EXPECT_EQ(ps.preset, ParticlePreset::Explosion);
+
+    try {
+        Light light;
+        LoadFields(*TypeRegistry::Get().Find("Light"), &light, Json::parse(R"({"intensity": "bright"})"), ctx);
+        ADD_FAILURE() << "accepted a text intensity";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.FieldName(), "intensity");
+        EXPECT_EQ(e.File(), "Scenes/Test.json");
+    }
+    try {
+        SpriteRenderer s;
+        LoadContext fresh{"Scenes/Test.json", "Badge", "", nullptr};
+        LoadFields(*TypeRegistry::Get().Find("SpriteRenderer"), &s, Json::parse(R"({"sprite": "../secret"})"), fresh);
+        ADD_FAILURE() << "accepted an unsafe sprite path";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.FieldName(), "sprite");
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <stb/stb_image.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
+#include "engine_input/Input.hpp"
 #include "engine_render/Components.hpp"
 #include "engine_render/ParticleSystem.hpp"
 #include "engine_render/Renderer.hpp"
@@ -307,4 +309,159 @@ TEST_F(RenderTest, DisabledRenderersAndHiddenObjectsAreNotDrawn) {
     b->gameObject()->SetActive(false);
     Draw();
     EXPECT_EQ(renderer.Stats().drawCalls, 1);
+}
+
+// ---- the window: events become engine input and window events
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Gl::window) GTEST_SKIP() << "no GLES 3.0 context can be made here";
+        Gl::window->PollEvents();  // drain what the driver queued by itself
+        Input::Reset();
+        id = SDL_GetWindowID(Gl::window->Handle());
+    }
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = id;
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = id;
+            e.button.which = which;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        Push(e);
+    }
+    void Finger(Uint32 type, SDL_FingerID finger, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Push(e);
+    }
+    void Key(SDL_Keycode key, bool down = true) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = id;
+        e.key.keysym.sym = key;
+        Push(e);
+    }
+    void WindowEvent(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = what;
+        Push(e);
+    }
+    void Frame() {
+        Gl::window->PollEvents();
+        Input::LatchFrame();
+    }
+    Uint32 id = 0;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, MouseBecomesThePointerInPixelsFromTheBottomLeft) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_EQ(Input::PointerPosition(), Vec2(10, kH - 20));
+    Mouse(SDL_MOUSEMOTION, 30, 20);
+    Frame();
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_EQ(Input::PointerDelta(), Vec2(20, 0));
+    Mouse(SDL_MOUSEBUTTONUP, 30, 20);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerUp());
+    // Mouse events SDL makes up from touches are not a second pointer.
+    Mouse(SDL_MOUSEBUTTONDOWN, 50, 50, SDL_TOUCH_MOUSEID);
+    Frame();
+    EXPECT_FALSE(Input::GetPointerDown());
+}
+
+TEST_F(WindowTest, FirstFingerIsThePointerUntilItLifts) {
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger is ignored
+    Frame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_EQ(Input::PointerPosition(), Vec2(kW * 0.5f, kH * 0.75f));
+    Finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f);
+    Finger(SDL_FINGERUP, 8, 0.1f, 0.1f);
+    Frame();
+    EXPECT_TRUE(Input::GetPointer()) << "the other finger lifting does not release the pointer";
+    Finger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_EQ(Input::PointerPosition(), Vec2(kW * 0.5f, kH * 0.5f));
+}
+
+TEST_F(WindowTest, DebugAndScreenshotKeysAndLetterKeys) {
+    int debug = 0, shots = 0;
+    World world;
+    Object* owner = GameObject::Create("owner");
+    Gl::window->OnDebugKey.Add(owner, [&] { ++debug; });
+    Gl::window->OnScreenshotKey.Add(owner, [&] { ++shots; });
+    Key(SDLK_F1);
+    Key(SDLK_F12);
+    Key(SDLK_a);
+    Frame();
+    EXPECT_EQ(debug, 1);
+    EXPECT_EQ(shots, 1);
+    EXPECT_TRUE(Input::GetDebugKeyDown());
+    // Input keeps event order: the letter pressed after the debug key's
+    // press-and-release shows once the release has been latched.
+    bool sawA = Input::GetKeyDown(Key::A);
+    Frame();
+    sawA = sawA || Input::GetKeyDown(Key::A);
+    EXPECT_TRUE(sawA);
+    Key(SDLK_a, false);
+    Key(SDLK_BACKQUOTE);
+    Frame();
+    EXPECT_EQ(debug, 2);
+    DestroyImmediate(static_cast<GameObject*>(owner));
+}
+
+TEST_F(WindowTest, FocusLossAndMinimiseRaiseFocusChangedOncePerChange) {
+    std::vector<bool> seen;
+    World world;
+    Object* owner = GameObject::Create("owner");
+    Gl::window->OnFocusChanged.Add(owner, [&](bool f) { seen.push_back(f); });
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    Frame();
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    DestroyImmediate(static_cast<GameObject*>(owner));
+}
+
+TEST_F(WindowTest, ResizeUpdatesTheSizeAndTheInputScreen) {
+    std::vector<IVec2> sizes;
+    World world;
+    Object* owner = GameObject::Create("owner");
+    Gl::window->OnResized.Add(owner, [&](int w, int h) { sizes.push_back({w, h}); });
+    Gl::window->Resize(200, 100);
+    Frame();
+    EXPECT_EQ(Gl::window->Width(), 200);
+    EXPECT_EQ(Gl::window->Height(), 100);
+    EXPECT_EQ(Input::ScreenWidth(), 200);
+    EXPECT_EQ(Input::ScreenHeight(), 100);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), IVec2(200, 100));
+    Gl::window->Resize(kW, kH);
+    Frame();
+    EXPECT_EQ(Gl::window->Width(), kW);
+    DestroyImmediate(static_cast<GameObject*>(owner));
 }
