@@ -324,6 +324,7 @@ public:
 
     template <class M>
     Builder& Field(const std::string& name, M T::*member) {
+        CheckName(name);
         FieldInfo f;
         f.name = name;
         f.typeName = Codec<M>::Name();
@@ -340,6 +341,7 @@ public:
     // Fully custom field (computed properties, legacy layouts).
     Builder& Custom(const std::string& name, std::function<void(T&, const Json&, LoadContext&)> load,
                     std::function<void(const T&, Json&, SaveContext&)> save) {
+        CheckName(name);
         FieldInfo f;
         f.name = name;
         f.typeName = "custom";
@@ -367,6 +369,10 @@ public:
     }
 
 private:
+    // "type" names the component or asset type in content, so no field may use it.
+    void CheckName(const std::string& name) const {
+        if (name == "type") throw std::logic_error(_info->name + ": a field can't be called \"type\"");
+    }
     TypeInfo* _info;
 };
 
