@@ -159,7 +159,14 @@ void BuildInto(UiDrawList& list) {
         tmpl.circleRadius = st.circleRadius;
         g.Emit(pl, st.alpha, tmpl, list);
     };
+    const auto& font = Font::Default();
+    int generation = font->Generation();
     WalkAll(visit);
+    if (font->Generation() != generation) {
+        // The glyph atlas grew while building: earlier glyphs' coordinates are stale.
+        list.quads.clear();
+        WalkAll(visit);
+    }
 }
 
 template <class I>

@@ -266,6 +266,7 @@ bool Font::Place(int w, int h, int& x, int& y) {
         if (_atlas->height >= kAtlasMaxHeight) return false;
         // Grow upwards: rows are bottom first, so existing glyphs keep their pixels.
         _atlas->height *= 2;
+        ++_generation;
         std::size_t old = _atlas->pixels.size();
         _atlas->pixels.resize(static_cast<std::size_t>(_atlas->width) * _atlas->height * 4, 0);
         for (std::size_t i = old; i < _atlas->pixels.size(); i += 4)
@@ -304,6 +305,7 @@ const Font::Glyph& Font::GetGlyph(char32_t c, float pixelSize, bool bold) {
             _glyphs.clear();
             _penX = _penY = 1;
             _rowHeight = 0;
+            ++_generation;
             if (!Place(w, h, ax, ay)) return _glyphs.emplace(key, g).first->second;
         }
         std::vector<unsigned char> bmp(static_cast<std::size_t>(w) * h);

@@ -127,5 +127,32 @@ TEST_F(TextTest, WrappingBreaksAtSpacesAndKeepsLinesInTheRect) {
     EXPECT_GT(t->TextBounds().width, regular);
 }
 
+TEST_F(TextTest, GlyphsStayMappedWhenTheAtlasGrowsMidBuild) {
+    std::string ascii;
+    for (char c = '!'; c <= '~'; ++c) ascii += c;
+    canvas->scaleMode = CanvasScaleMode::ConstantPixelSize;
+    canvas->scaleFactor = 1;
+    for (bool heavy : {false, true}) {
+        UiText* t = MakeText({1000, 1800}, ascii);
+        t->fontSize = 120;  // the largest bake size: big glyphs fill the atlas quickly
+        t->bold = heavy;
+    }
+    const auto& font = Font::Default();
+    int generation = font->Generation();
+    auto quads = Ui::Rebuild().quads;
+    ASSERT_NE(font->Generation(), generation) << "the atlas was expected to grow";
+    const Image& atlas = *font->Atlas();
+    ASSERT_EQ(quads.size(), 2 * ascii.size());
+    for (const UiQuad& q : quads) {
+        // Every quad's texture rectangle holds its glyph's pixels.
+        int x0 = static_cast<int>(q.uvs[0].x * atlas.width), x1 = static_cast<int>(q.uvs[2].x * atlas.width);
+        int y0 = static_cast<int>(q.uvs[0].y * atlas.height), y1 = static_cast<int>(q.uvs[2].y * atlas.height);
+        long coverage = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) coverage += atlas.pixels[(static_cast<std::size_t>(y) * atlas.width + x) * 4 + 3];
+        EXPECT_GT(coverage, 0);
+    }
+}
+
 }  // namespace
 }  // namespace uitest

@@ -137,6 +137,9 @@ public:
     // The glyph rasterised for a target pixel size (rounded up to a bake bucket).
     const Glyph& GetGlyph(char32_t c, float pixelSize, bool bold);
     const std::shared_ptr<Image>& Atlas() const { return _atlas; }
+    // Changes when the atlas grows or is cleared: texture coordinates handed
+    // out before then are stale.
+    int Generation() const { return _generation; }
 
     // The bundled DejaVu font: content Fonts/DejaVuSans.ttf first, then the system copy.
     static std::shared_ptr<Font> Default();
@@ -154,6 +157,7 @@ private:
     std::shared_ptr<Image> _atlas;
     std::unordered_map<std::uint64_t, Glyph> _glyphs;
     int _penX = 1, _penY = 1, _rowHeight = 0;
+    int _generation = 0;
 };
 
 enum class TextAnchor {
