@@ -1,3 +1,5 @@
+#include <unordered_map>
+
 #include "engine_data/Register.hpp"
 #include "engine_ui/Ui.hpp"
 
@@ -19,8 +21,16 @@ std::shared_ptr<const Image> LoadPicture(const std::string& path, LoadContext& c
     return img;
 }
 
+// Pictures made at run time have no content path; copies of objects (which go
+// through JSON) find them again by image id while they live.
+std::unordered_map<std::uint64_t, std::weak_ptr<const Image>>& RuntimeImages() {
+    static std::unordered_map<std::uint64_t, std::weak_ptr<const Image>> images;
+    return images;
+}
+
 // "Sprites/Icon" (a picture), "Sprites/StoreAtlas#M24" (a named picture of an
-// atlas), {"path": "...", "rect": [x, y, w, h]} or null.
+// atlas), {"path": "...", "rect": [x, y, w, h]}, {"imageId": n, ...} (run-time
+// pictures, for copies) or null.
 void LoadSprite(Sprite& s, const Json& j, LoadContext& ctx) {
     if (j.is_null()) {
         s = Sprite{};
@@ -46,10 +56,16 @@ void LoadSprite(Sprite& s, const Json& j, LoadContext& ctx) {
         return;
     }
     if (j.is_object()) {
-        if (!j.contains("path") || !j["path"].is_string()) ctx.Fail("sprite object needs a \"path\" text");
         Sprite out;
-        std::string path = j["path"].get<std::string>();
-        out.image = LoadPicture(path, ctx);
+        std::string path;
+        if (j.contains("imageId") && j["imageId"].is_number_unsigned()) {
+            auto it = RuntimeImages().find(j["imageId"].get<std::uint64_t>());
+            if (it == RuntimeImages().end() || !(out.image = it->second.lock())) ctx.Fail("the run-time picture no longer exists");
+        } else {
+            if (!j.contains("path") || !j["path"].is_string()) ctx.Fail("sprite object needs a \"path\" text");
+            path = j["path"].get<std::string>();
+            out.image = LoadPicture(path, ctx);
+        }
         out.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : path;
         if (j.contains("rect")) out.rect = LoadRect(j["rect"], ctx);
         s = std::move(out);
@@ -60,8 +76,12 @@ void LoadSprite(Sprite& s, const Json& j, LoadContext& ctx) {
 
 void SaveSprite(const Sprite& s, Json& j) {
     std::string path = s.image ? Assets::PathOf(s.image.get()) : std::string();
-    if (path.empty()) {
+    if (!s.image) {
         j = nullptr;
+    } else if (path.empty()) {
+        RuntimeImages()[s.image->id] = s.image;
+        j = Json{{"imageId", s.image->id}, {"name", s.name}};
+        if (s.rect.width > 0 && s.rect.height > 0) j["rect"] = {s.rect.x, s.rect.y, s.rect.width, s.rect.height};
     } else if (s.rect.width > 0 && s.rect.height > 0) {
         j = Json{{"path", path}, {"name", s.name}, {"rect", {s.rect.x, s.rect.y, s.rect.width, s.rect.height}}};
     } else {

@@ -121,6 +121,33 @@ TEST_F(UiDataTest, SpriteAtlasMapsNamesToPictures) {
     EXPECT_EQ(tab->sprite.rect, (Rect{0, 0, 32, 32}));
 }
 
+TEST_F(UiDataTest, CopiesKeepLayoutLookAndRunTimePictures) {
+    Canvas* canvas = MakeCanvas();
+    UiImage* boss = MakeImage(canvas, {0, 0}, {120, 120}, "Boss");
+    UiRect* rect = boss->GetComponent<UiRect>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0, 1};
+    rect->anchoredPosition = {150, -25};
+    auto portrait = std::make_shared<Image>();
+    portrait->width = portrait->height = 16;
+    portrait->pixels.assign(16 * 16 * 4, 255);
+    portrait->id = Image::NextId();
+    boss->sprite = Sprite{portrait, Rect{0, 0, 8, 16}, "boss3"};
+    boss->color = Color{1, 0.5f, 0.25f, 0.75f};
+    boss->imageType = UiImageType::Filled;
+    boss->fillMethod = UiFillMethod::Radial360;
+    boss->fillAmount = 0.4f;
+    Canvas* scope = MakeCanvas(1, "Scope");
+    GameObject* copy = SceneLoader::Clone(boss->gameObject(), scope->transform());
+    UiImage* c = copy->GetComponent<UiImage>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->sprite.image, portrait);
+    EXPECT_EQ(c->sprite.rect, (Rect{0, 0, 8, 16}));
+    EXPECT_EQ(c->color, boss->color);
+    EXPECT_EQ(c->fillMethod, UiFillMethod::Radial360);
+    EXPECT_FLOAT_EQ(c->fillAmount, 0.4f);
+    EXPECT_EQ(copy->GetComponent<UiRect>()->ScreenRect(), rect->ScreenRect());
+}
+
 TEST_F(UiDataTest, BadContentNamesFileObjectAndField) {
     WritePng("Sprites/Store/M24.png", 4, 4);
     Write("Sprites/BadAtlas.json", R"({"type": "SpriteAtlas", "sprites": ["Sprites/Store/M24", "Sprites/Store/Gone"]})");
