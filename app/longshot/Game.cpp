@@ -158,9 +158,10 @@ int Run(const Options& options) {
             }
             if (options.maxSeconds > 0 && Time::time >= options.maxSeconds) break;
             if (headless && options.maxSeconds <= 0 && announcedGame && frames > 600) break;
-            if (!headless && Time::targetFrameRate > 0) {
-                auto frameEnd = last + std::chrono::duration<float>(1.0f / Time::targetFrameRate);
-                std::this_thread::sleep_until(frameEnd);
+            if (!headless) {
+                // The desktop target is 60 Hz unless the scene asks for another rate.
+                int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
+                std::this_thread::sleep_until(last + std::chrono::duration<float>(1.0f / fps));
             }
         }
         if (headless)
