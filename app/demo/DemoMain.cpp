@@ -4,11 +4,13 @@
 
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
 #include "DemoScene.hpp"
 #include "engine_audio/Audio.hpp"
+#include "engine_camera/Camera.hpp"
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_core/Transform.hpp"
@@ -163,15 +165,21 @@ int main(int argc, char** argv) {
     render->GetRenderer().SetUiSource([] { return &gPanel; });
 #endif
 
-    // The camera: a slow pan over the scene; the scope looks at the figure.
+    // The camera pans slowly over the scene; the scope looks at the figure.
+    auto* mainObj = GameObject::Create("Main Camera");
+    mainObj->tag = "MainCamera";
+    mainObj->transform()->SetPosition({0, 2.2f, -4});
+    mainObj->AddComponent<Camera>()->fieldOfView = 60;
+    if (scope) {
+        auto* scopeObj = GameObject::Create("Scope Camera");
+        scopeObj->transform()->SetPosition({0, 2.2f, -4});
+        scopeObj->transform()->SetEulerAngles({2, 5.5f, 0});
+        auto* sc = scopeObj->AddComponent<Camera>();
+        sc->fieldOfView = 12;
+        sc->rect = {0.62f, 0.52f, 0.34f, 0.44f};
+        sc->depth = 1;
+    }
     float t = 0;
-    render->GetRenderer().SetCameraSource([&] {
-        std::vector<CameraView> views;
-        views.push_back(CameraView::Perspective({0, 2.2f, -4}, {6, std::sin(t * 0.3f) * 8.0f, 0}, 60));
-        if (scope)
-            views.push_back(CameraView::Perspective({0, 2.2f, -4}, {2, 5.5f, 0}, 12, {0.62f, 0.52f, 0.34f, 0.44f}, 1));
-        return views;
-    });
     render->GetWindow().OnDebugKey.Add([] { Log::Info("Demo: debug key"); });
     render->GetWindow().OnFocusChanged.Add([](bool focused) { Log::Info(focused ? "Demo: focus back" : "Demo: focus lost"); });
 
@@ -182,6 +190,7 @@ int main(int argc, char** argv) {
         float dt = offscreen ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
         last = now;
         t += dt;
+        mainObj->transform()->SetEulerAngles({6, std::sin(t * 0.3f) * 8.0f, 0});
         world.Frame(dt);
         if (render->GetWindow().QuitRequested()) break;
     }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "DemoScene.hpp"
+#include "engine_camera/Camera.hpp"
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
 #include "engine_render/Renderer.hpp"
 
@@ -25,11 +28,19 @@ static void BM_DemoFrame(benchmark::State& state) {
         return;
     }
     demo::BuildScene();
-    render->GetRenderer().SetCameraSource([scope] {
-        std::vector<CameraView> v{CameraView::Perspective({0, 2.2f, -4}, {6, 0, 0}, 60)};
-        if (scope) v.push_back(CameraView::Perspective({0, 2.2f, -4}, {2, 5.5f, 0}, 12, {0.62f, 0.52f, 0.34f, 0.44f}, 1));
-        return v;
-    });
+    auto* mainObj = GameObject::Create("Main Camera");
+    mainObj->transform()->SetPosition({0, 2.2f, -4});
+    mainObj->transform()->SetEulerAngles({6, 0, 0});
+    mainObj->AddComponent<Camera>();
+    if (scope) {
+        auto* scopeObj = GameObject::Create("Scope Camera");
+        scopeObj->transform()->SetPosition({0, 2.2f, -4});
+        scopeObj->transform()->SetEulerAngles({2, 5.5f, 0});
+        auto* sc = scopeObj->AddComponent<Camera>();
+        sc->fieldOfView = 12;
+        sc->rect = {0.62f, 0.52f, 0.34f, 0.44f};
+        sc->depth = 1;
+    }
     Renderer& r = render->GetRenderer();
     for (auto _ : state) {
         world.Frame(1.0f / 60.0f);  // simulate, draw and swap

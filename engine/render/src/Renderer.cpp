@@ -13,32 +13,10 @@
 #include "engine_render/ParticleSystem.hpp"
 #include "engine_ui/DrawList.hpp"
 
-#if __has_include("engine_camera/Camera.hpp")
 #include "engine_camera/Camera.hpp"
-#define LS_RENDER_HAS_CAMERA 1
-#endif
 
 namespace engine {
 
-#ifdef LS_RENDER_HAS_CAMERA
-namespace {
-// The camera's viewport rectangle and depth, by whichever name it offers.
-template <class C>
-Rect ViewportOf(const C& c) {
-    if constexpr (requires { Rect(c.rect); }) return c.rect;
-    else if constexpr (requires { Rect(c.viewport); }) return c.viewport;
-    else if constexpr (requires { Rect(c.Rect()); }) return c.Rect();
-    else if constexpr (requires { Rect(c.Viewport()); }) return c.Viewport();
-    else return Rect{0, 0, 1, 1};
-}
-template <class C>
-float DepthOf(const C& c) {
-    if constexpr (requires { static_cast<float>(c.depth); }) return static_cast<float>(c.depth);
-    else if constexpr (requires { static_cast<float>(c.Depth()); }) return static_cast<float>(c.Depth());
-    else return 0.0f;
-}
-}  // namespace
-#endif
 
 CameraView CameraView::Perspective(Vec3 position, Vec3 eulerDegrees, float fieldOfView, Rect viewport, float depth,
                                    float nearClip, float farClip) {
@@ -235,19 +213,24 @@ std::vector<CameraView> Renderer::CollectCameras() const {
     if (_cameraSource) {
         views = _cameraSource();
     } else {
-#ifdef LS_RENDER_HAS_CAMERA
-        if (World::Exists())
-            for (Camera* cam : World::Current().FindObjectsOfType<Camera>()) {
-                if (!cam->IsActiveAndEnabled()) continue;
-                CameraView v;
-                v.position = cam->transform()->Position();
-                v.view = cam->ViewMatrix();
-                v.projection = [cam](float aspect) { return cam->ProjectionMatrix(aspect); };
-                v.viewport = ViewportOf(*cam);
-                v.depth = DepthOf(*cam);
-                views.push_back(std::move(v));
+        for (Camera* cam : Camera::AllCameras()) {
+            if (!cam->IsActiveAndEnabled()) continue;
+            CameraView v;
+            v.position = cam->transform()->Position();
+            v.view = cam->ViewMatrix();
+            v.projection = [cam](float aspect) { return cam->ProjectionMatrix(aspect); };
+            v.viewport = cam->rect;
+            v.depth = cam->depth;
+            switch (cam->clearFlags) {
+            case CameraClearFlags::Skybox: v.clear = CameraView::Clear::Sky; break;
+            case CameraClearFlags::SolidColor: v.clear = CameraView::Clear::SolidColor; break;
+            case CameraClearFlags::Depth: v.clear = CameraView::Clear::DepthOnly; break;
+            case CameraClearFlags::Nothing: v.clear = CameraView::Clear::Nothing; break;
             }
-#endif
+            v.background = cam->backgroundColor;
+            v.cullingMask = cam->cullingMask;
+            views.push_back(std::move(v));
+        }
     }
     std::stable_sort(views.begin(), views.end(), [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
     return views;
@@ -335,7 +318,7 @@ void Renderer::DrawFrame(int width, int height) {
         const Mat4 viewProj = proj * cam.view;
         const Color sky = RenderSettings::skyColor;
         glDepthMask(GL_TRUE);
-        if (cam.clearColor) {
+        if (cam.clear == CameraView::Clear::Sky) {
             glClearColor(sky.r, sky.g, sky.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             if (RenderSettings::skyGradient) {
@@ -352,9 +335,16 @@ void Renderer::DrawFrame(int width, int height) {
                 glDrawArrays(GL_TRIANGLES, 0, 3);
                 ++_stats.drawCalls;
             }
-        } else {
+        } else if (cam.clear == CameraView::Clear::SolidColor) {
+            glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam.clear == CameraView::Clear::DepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
+        auto visible = [&cam](const Component* c) {
+            int layer = c->gameObject()->layer;
+            return layer < 0 || layer > 31 || (cam.cullingMask & (1 << layer)) != 0;
+        };
 
         // Meshes: opaque first, then transparent back to front.
         glEnable(GL_CULL_FACE);
@@ -394,6 +384,7 @@ void Renderer::DrawFrame(int width, int height) {
         };
         glDisable(GL_BLEND);
         for (MeshRenderer* r : meshes) {
+            if (!visible(r)) continue;
             if (r->material.transparent) {
                 Vec3 p = r->transform()->Position();
                 transparent.push_back({glm::length(p - cam.position), r});
@@ -444,6 +435,7 @@ void Renderer::DrawFrame(int width, int height) {
         glUniform1i(softLoc, 0);
         glUniform1i(addLoc, 0);
         for (SpriteRenderer* s : sprites) {
+            if (!visible(s)) continue;
             Transform* t = s->transform();
             Vec3 scale = t->LossyScale();
             Vec3 right = s->faceCamera ? camRight : t->Right();
@@ -460,6 +452,7 @@ void Renderer::DrawFrame(int width, int height) {
         glUniform1i(softLoc, 1);
         glBindTexture(GL_TEXTURE_2D, m.white);
         for (ParticleSystem* ps : particles) {
+            if (!visible(ps)) continue;
             glUniform1i(addLoc, ps->additive ? 1 : 0);
             if (ps->additive) glBlendFunc(GL_ONE, GL_ONE);
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

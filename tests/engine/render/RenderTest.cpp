@@ -10,6 +10,7 @@
 #include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
 #include "engine_input/Input.hpp"
+#include "engine_camera/Camera.hpp"
 #include "engine_render/Components.hpp"
 #include "engine_render/ParticleSystem.hpp"
 #include "engine_render/Renderer.hpp"
@@ -464,4 +465,61 @@ TEST_F(WindowTest, ResizeUpdatesTheSizeAndTheInputScreen) {
     Frame();
     EXPECT_EQ(Gl::window->Width(), kW);
     DestroyImmediate(static_cast<GameObject*>(owner));
+}
+
+TEST_F(RenderTest, MaterialTextureFollowsTheImageVersion) {
+    auto tex = std::make_shared<Image>();
+    tex->width = 2;
+    tex->height = 1;
+    tex->id = 4242;
+    tex->pixels = {255, 0, 0, 255, 0, 0, 255, 255};  // red texel left (u 0), blue right (u 1)
+    MeshRenderer* quad = Box({0, 1, 0}, Color::White);
+    quad->primitive = PrimitiveType::Quad;
+    quad->gameObject()->transform()->SetLocalScale({2, 2, 1});
+    quad->material.texture = tex;
+    IVec2 left = Project(main, {-0.6f, 1, 0}), right = Project(main, {0.6f, 1, 0});
+    Image img = Draw();
+    ExpectNear(At(img, left), {255, 0, 0}, 2, "left texel");
+    ExpectNear(At(img, right), {0, 0, 255}, 2, "right texel");
+    // Edited pixels show once the version changes.
+    tex->pixels = {0, 255, 0, 255, 0, 255, 0, 255};
+    ExpectNear(At(Draw(), left), {255, 0, 0}, 2, "same version: the uploaded copy");
+    ++tex->version;
+    ExpectNear(At(Draw(), left), {0, 255, 0}, 2, "new version: uploaded again");
+}
+
+TEST_F(RenderTest, CameraComponentsDrawByDepthWithTheirViewportClearAndLayers) {
+    renderer.SetCameraSource(nullptr);  // back to the scene's Camera components
+    Box({0, 1, 0}, Color::Red);
+    MeshRenderer* hidden = Box({0, 1, -2}, Color::Blue);
+    hidden->gameObject()->layer = 5;
+    auto* scopeObj = GameObject::Create("Scope");
+    scopeObj->transform()->SetPosition({0, 1, -5});
+    auto* scope = scopeObj->AddComponent<Camera>();
+    scope->depth = 1;
+    scope->rect = {0, 0, 0.25f, 0.25f};
+    scope->clearFlags = CameraClearFlags::SolidColor;
+    scope->backgroundColor = Color::Green;
+    scope->fieldOfView = 5;  // sees only the red box's face
+    auto* mainObj = GameObject::Create("Main");
+    mainObj->transform()->SetPosition({0, 1, -5});
+    auto* cam = mainObj->AddComponent<Camera>();
+    cam->cullingMask = ~(1 << 5);
+    cam->fieldOfView = 60;
+    Image img = Draw();
+    EXPECT_EQ(renderer.Stats().cameras, 2);
+    ExpectNear(At(img, {kW / 2, kH / 2}), {255, 0, 0}, 2, "main: the layer-5 box in front is culled");
+    ExpectNear(At(img, {kW / 8, kH / 8}), {0, 0, 255}, 2, "scope sees everything: the blue box");
+    ExpectNear(At(img, {kW / 2, kH - 3}), {0, 0, 0}, 2, "main sky");
+    scope->cullingMask = ~(1 << 5);
+    img = Draw();
+    ExpectNear(At(img, {kW / 8, kH / 8}), {255, 0, 0}, 2, "scope narrow view fills with the red face");
+    scope->fieldOfView = 60;
+    scope->transform()->SetPosition({50, 1, -5});
+    img = Draw();
+    ExpectNear(At(img, {kW / 8, kH / 8}), {0, 255, 0}, 2, "scope background colour");
+    scope->SetEnabled(false);
+    img = Draw();
+    EXPECT_EQ(renderer.Stats().cameras, 1);
+    ExpectNear(At(img, {kW / 8, kH / 8}), {0, 0, 0}, 2, "disabled camera draws nothing");
 }

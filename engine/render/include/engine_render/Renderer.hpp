@@ -25,7 +25,10 @@ struct CameraView {
     std::function<Mat4(float aspect)> projection;
     Rect viewport{0, 0, 1, 1};  // normalised, (0, 0) bottom-left
     float depth = 0;            // lower draws first
-    bool clearColor = true;     // false: keeps the picture below, clears depth only
+    enum class Clear { Sky, SolidColor, DepthOnly, Nothing };
+    Clear clear = Clear::Sky;   // what the viewport starts from
+    Color background{0, 0, 0, 1};  // for SolidColor
+    int cullingMask = -1;       // layers drawn, one bit per GameObject::layer
 
     // A perspective view from a position and Euler angles (degrees, pitch/yaw/roll),
     // +Z forward, vertical field of view in degrees.
@@ -58,7 +61,7 @@ public:
 
     // The interface drawn over the 3D views (set by the app, which links engine_ui).
     void SetUiSource(std::function<const UiDrawList*()> source) { _uiSource = std::move(source); }
-    // Replaces the Camera components as the list of views (tools, tests).
+    // Replaces the enabled Camera components as the list of views (tools, tests).
     void SetCameraSource(std::function<std::vector<CameraView>()> source) { _cameraSource = std::move(source); }
     // The views a frame would draw, sorted by depth.
     std::vector<CameraView> CollectCameras() const;
