@@ -262,6 +262,12 @@ void ScrollSnap::LateUpdate() {
     if (!c) return;
     Relayout();
     if (!_snapping) return;
+    int n = PanelCount();
+    if (n == 0) {
+        _snapping = false;
+        return;
+    }
+    _target = std::min(_target, n - 1);  // panels may go while the list moves
     _snapTime += Time::unscaledDeltaTime;
     float t = snapDuration > 0 ? std::min(_snapTime / snapDuration, 1.0f) : 1.0f;
     _snapTo = ContentXFor(_target);  // follows relayouts

@@ -46,7 +46,6 @@ std::vector<std::string> SpriteAtlas::Names() const {
     return out;
 }
 
-std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& path) { return Assets::LoadConfig<SpriteAtlas>(path); }
 
 // ---- UiImage -----------------------------------------------------------------
 

@@ -89,7 +89,52 @@ void SaveSprite(const Sprite& s, Json& j) {
     }
 }
 
+void LoadAtlasEntries(SpriteAtlas& atlas, const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail(std::string("expected a list of picture paths, got ") + j.type_name());
+    std::string field = ctx.field;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        ctx.field = field + "[" + std::to_string(i) + "]";
+        Sprite s;
+        LoadSprite(s, j[i], ctx);
+        if (!s) ctx.Fail("empty entry");
+        std::string name = s.name;
+        if (j[i].is_string()) {
+            // A picture path names its picture by its file name.
+            std::string v = j[i].get<std::string>();
+            auto slash = v.rfind('/');
+            name = slash == std::string::npos ? v : v.substr(slash + 1);
+            auto hash = name.find('#');
+            if (hash != std::string::npos) name = name.substr(hash + 1);
+        }
+        atlas.Add(name, std::move(s));
+    }
+    ctx.field = field;
+}
+
 }  // namespace
+
+// An atlas file is either a plain JSON list of picture entries or a
+// configuration asset {"type": "SpriteAtlas", "sprites": [...]}.
+std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& path) {
+    auto json = Assets::LoadJson(path);
+    if (!json) return nullptr;
+    if (!json->is_array()) return Assets::LoadConfig<SpriteAtlas>(path);
+    // Cached against the loaded file, so clearing the asset cache reloads it too.
+    struct Entry {
+        std::weak_ptr<const Json> source;
+        std::shared_ptr<SpriteAtlas> atlas;
+    };
+    static std::unordered_map<std::string, Entry> cache;
+    Entry& e = cache[path];
+    if (e.atlas && e.source.lock() == json) return e.atlas;
+    auto atlas = std::make_shared<SpriteAtlas>();
+    LoadContext ctx;
+    ctx.file = path + ".json";
+    ctx.field = "sprites";
+    LoadAtlasEntries(*atlas, *json, ctx);
+    e = Entry{json, atlas};
+    return atlas;
+}
 
 void RegisterUiTypes() {
     auto& r = TypeRegistry::Get();
@@ -97,26 +142,7 @@ void RegisterUiTypes() {
     r.Asset<SpriteAtlas>("SpriteAtlas")
         .Custom(
             "sprites",
-            [](SpriteAtlas& atlas, const Json& j, LoadContext& ctx) {
-                if (!j.is_array()) ctx.Fail(std::string("expected a list of picture paths, got ") + j.type_name());
-                std::string field = ctx.field;
-                for (std::size_t i = 0; i < j.size(); ++i) {
-                    ctx.field = field + "[" + std::to_string(i) + "]";
-                    Sprite s;
-                    LoadSprite(s, j[i], ctx);
-                    if (!s) ctx.Fail("empty entry");
-                    std::string name = s.name;
-                    if (j[i].is_string()) {
-                        std::string v = j[i].get<std::string>();
-                        auto slash = v.rfind('/');
-                        name = slash == std::string::npos ? v : v.substr(slash + 1);
-                        auto hash = name.find('#');
-                        if (hash != std::string::npos) name = name.substr(hash + 1);
-                    }
-                    atlas.Add(name, std::move(s));
-                }
-                ctx.field = field;
-            },
+            [](SpriteAtlas& atlas, const Json& j, LoadContext& ctx) { LoadAtlasEntries(atlas, j, ctx); },
             [](const SpriteAtlas& atlas, Json& j, SaveContext&) {
                 j = Json::array();
                 for (const std::string& name : atlas.Names()) {

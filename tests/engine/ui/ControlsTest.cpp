@@ -176,8 +176,18 @@ TEST_F(ScrollSnapTest, GoToAddAndRemove) {
     snap->GoTo(99);
     EXPECT_EQ(snap->CenteredIndex(), kPanels - 1);
 
+    // Panels removed while the list glides to them: it settles on the last one left.
+    snap->GoTo(0);
+    snap->GoTo(4, true);
+    world.Frame(1.0f / 60);
+    snap->RemovePanel(4);
+    snap->RemovePanel(3);
+    world.RunSeconds(0.5f);
+    EXPECT_EQ(snap->CenteredIndex(), 2);
+    EXPECT_NEAR(PanelCentreX(2), 540, 0.5f);
+
     snap->RemovePanel(0);
-    EXPECT_EQ(snap->PanelCount(), kPanels - 1);
+    EXPECT_EQ(snap->PanelCount(), kPanels - 3);
     snap->RemoveAllPanels();
     EXPECT_EQ(snap->PanelCount(), 0);
     EXPECT_EQ(snap->CenteredIndex(), -1);

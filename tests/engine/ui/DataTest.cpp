@@ -111,6 +111,12 @@ TEST_F(UiDataTest, SpriteAtlasMapsNamesToPictures) {
     EXPECT_EQ(off->UvRect(), (Rect{0.5f, 0, 0.5f, 1}));
     EXPECT_FALSE(atlas->GetSprite("Missing"));
     EXPECT_FALSE(SpriteAtlas::Load("Sprites/NoSuchAtlas"));
+    // A bare list of picture paths is an atlas too.
+    Write("Sprites/Weapons.json", R"(["Sprites/Store/M24", {"name": "Tab", "path": "Sprites/Store/Tabs"}])");
+    auto list = SpriteAtlas::Load("Sprites/Weapons");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Names(), (std::vector<std::string>{"M24", "Tab"}));
+    EXPECT_EQ(SpriteAtlas::Load("Sprites/Weapons"), list);  // cached
 
     // Images name atlas pictures as "<atlas>#<name>".
     Write("Scenes/Tabs.json", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -158,6 +164,14 @@ TEST_F(UiDataTest, BadContentNamesFileObjectAndField) {
         EXPECT_NE(std::string(e.File()).find("BadAtlas"), std::string::npos);
         EXPECT_EQ(e.FieldName(), "sprites[1]");
         EXPECT_NE(e.Problem().find("Sprites/Store/Gone"), std::string::npos);
+    }
+    Write("Sprites/BadList.json", R"(["Sprites/Store/M24", 7])");
+    try {
+        SpriteAtlas::Load("Sprites/BadList");
+        FAIL() << "expected a content error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.File(), "Sprites/BadList.json");
+        EXPECT_EQ(e.FieldName(), "sprites[1]");
     }
     Write("Scenes/Bad.json", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Icon", "components": [{"type": "UiRect"}, {"type": "UiImage", "sprite": "Sprites/StoreAtlas#Nope"}]}]}]})");

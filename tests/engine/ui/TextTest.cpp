@@ -120,9 +120,10 @@ TEST_F(TextTest, WrappingBreaksAtSpacesAndKeepsLinesInTheRect) {
     EXPECT_GE(b.height, 1.9f * oneLine);  // at least two lines
     t->text = "short";
     EXPECT_LT(t->TextBounds().height, b.height);
-    // Bold is wider than regular.
+    // Bold is wider than regular; the preferred width is the one-line width.
     t->wordWrap = false;
     float regular = t->TextBounds().width;
+    EXPECT_NEAR(t->PreferredWidth(), regular, 1e-3f);
     t->bold = true;
     EXPECT_GT(t->TextBounds().width, regular);
 }

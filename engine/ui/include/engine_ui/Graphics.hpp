@@ -34,7 +34,8 @@ struct Sprite {
 
 // Named pictures. Content form ({"type": "SpriteAtlas", ...} under content):
 //   {"type": "SpriteAtlas", "sprites": ["Sprites/Store/M24", {"name": "Tab", "path": "Sprites/Ui/Tabs", "rect": [0,0,64,32]}]}
-// A string entry takes the picture's file name as its name.
+// or just the list itself: ["Sprites/Store/M24", ...]. A string entry takes the
+// picture's file name as its name.
 class SpriteAtlas {
 public:
     void Add(const std::string& name, Sprite sprite);
