@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "engine_data/Assets.hpp"
 #include "engine_platform/Log.h"
@@ -159,7 +160,24 @@ void DecodeUtf8(const std::string& s, std::vector<char32_t>& out) {
 struct Font::Face {
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
-    float Scale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
+    float emScale = 0;  // scale for a size of 1; scales are linear in size
+    // Labels lay out again whenever their text changes: keep stb's lookups.
+    mutable std::unordered_map<char32_t, int> advances;
+    mutable std::unordered_map<std::uint64_t, int> kerning;
+    float Scale(float size) const { return emScale * size; }
+    int AdvanceUnits(char32_t c) const {
+        auto [it, inserted] = advances.try_emplace(c, 0);
+        if (inserted) {
+            int lsb = 0;
+            stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &it->second, &lsb);
+        }
+        return it->second;
+    }
+    int KerningUnits(char32_t a, char32_t b) const {
+        auto [it, inserted] = kerning.try_emplace((static_cast<std::uint64_t>(a) << 32) | b, 0);
+        if (inserted) it->second = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
+        return it->second;
+    }
 };
 
 Font::Font() = default;
@@ -201,6 +219,7 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath) {
             return nullptr;
         }
         stbtt_GetFontVMetrics(&f->info, &f->ascent, &f->descent, &f->lineGap);
+        f->emScale = stbtt_ScaleForMappingEmToPixels(&f->info, 1.0f);
         return f;
     };
     _regular = std::move(reg);
@@ -245,14 +264,12 @@ float Font::LineHeight(float size, bool bold) const {
 float Font::Advance(char32_t c, float size, bool bold) const {
     Face* f = FaceOf(bold);
     if (!f) return 0;
-    int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&f->info, static_cast<int>(c), &adv, &lsb);
-    return adv * f->Scale(size);
+    return f->AdvanceUnits(c) * f->Scale(size);
 }
 float Font::Kerning(char32_t a, char32_t b, float size, bool bold) const {
     Face* f = FaceOf(bold);
     if (!f) return 0;
-    return stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(a), static_cast<int>(b)) * f->Scale(size);
+    return f->KerningUnits(a, b) * f->Scale(size);
 }
 
 bool Font::Place(int w, int h, int& x, int& y) {
