@@ -8,10 +8,11 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 jobs="$(nproc)"
 
-scripts/build.sh build
+# Light optimisation and no debug info keep the build short on small CI machines.
+LS_BUILD_TYPE=Release scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELEASE=-O1"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-LS_BUILD_TYPE=Debug scripts/build.sh build-asan -DLS_SANITIZE=ON -DLS_BUILD_BENCH=OFF
+LS_BUILD_TYPE=Debug scripts/build.sh build-asan -DLS_SANITIZE=ON -DLS_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 600
 echo "All tests passed."
