@@ -100,5 +100,20 @@ TEST_F(HitTest, APressOnUiIsHiddenFromTheGame) {
     Up({50, 50});
 }
 
+TEST_F(HitTest, AnInstalledPointerSourceReplacesTheInputModule) {
+    int clicks = 0;
+    top->gameObject()->AddComponent<UiButton>()->onClick.Add([&] { ++clicks; });
+    UiPointerState replay;
+    Ui::SetPointerSource([&] { return replay; });
+    replay = {point, true};
+    world.Frame(1.0f / 60);
+    replay.down = false;
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(clicks, 1);
+    Ui::SetPointerSource(nullptr);
+    Tap(point);  // the input module again
+    EXPECT_EQ(clicks, 2);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -42,10 +42,8 @@ public:
     void EndFrame() override;
     void OnSceneUnloaded() override;
 
-    struct Impl;
-    Impl& State() { return *_impl; }
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> _impl;
 };
 
