@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include <ctime>
 
 #include "PointerFeed.hpp"
@@ -74,8 +76,24 @@ void RenderSystem::Render() {
         _renderer->DrawFrame(w, h);
     }
     _window->Swap();
+    Pace();
     // GPU copies of destroyed meshes and images go now and then.
     if (Time::frameCount % 300 == 0) _renderer->CollectGarbage();
+}
+
+void RenderSystem::Pace() {
+    int target = Time::targetFrameRate;
+    if (target <= 0) target = (_window->HasVsync() || _window->IsOffscreen()) ? 0 : 60;
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    if (target > 0 && _lastSwap != 0) {
+        const std::uint64_t frame = freq / static_cast<std::uint64_t>(target);
+        std::uint64_t now = SDL_GetPerformanceCounter();
+        if (now - _lastSwap < frame) {
+            const std::uint64_t waitMs = (frame - (now - _lastSwap)) * 1000 / freq;
+            if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+        }
+    }
+    _lastSwap = SDL_GetPerformanceCounter();
 }
 
 bool RenderSystem::Screenshot(const std::string& path) {

@@ -51,8 +51,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->_window, w->_context);
-    if (options.vsync && !w->_offscreen) SDL_GL_SetSwapInterval(1);
-    else SDL_GL_SetSwapInterval(0);
+    w->_vsync = options.vsync && !w->_offscreen && SDL_GL_SetSwapInterval(1) == 0;
+    if (!w->_vsync) SDL_GL_SetSwapInterval(0);
     w->UpdateSize();
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + " (" + SDL_GetCurrentVideoDriver() + ")");

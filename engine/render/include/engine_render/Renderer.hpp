@@ -82,7 +82,9 @@ private:
     std::function<std::vector<CameraView>()> _cameraSource;
 };
 
-// The loop's render hook: polls the window in BeginFrame, draws and swaps in Render.
+// The loop's render hook: polls the window in BeginFrame, draws and swaps in
+// Render. A window without vsync is paced to Time::targetFrameRate (60 when
+// unset); offscreen runs as fast as it can unless a target is set.
 class RenderSystem : public System {
 public:
     RenderSystem(std::unique_ptr<Window> window, std::unique_ptr<Renderer> renderer);
@@ -102,8 +104,11 @@ public:
 private:
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;
+    void Pace();
+
     std::string _pendingScreenshot;
     int _screenshotCounter = 0;
+    std::uint64_t _lastSwap = 0;  // SDL performance counter
 };
 
 namespace Render {

@@ -37,6 +37,7 @@ public:
     int Width() const { return _width; }    // drawable pixels
     int Height() const { return _height; }
     bool IsOffscreen() const { return _offscreen; }
+    bool HasVsync() const { return _vsync; }  // the swap waits for the display
     bool QuitRequested() const { return _quit; }
     SDL_Window* Handle() const { return _window; }
     void SetTitle(const std::string& title);
@@ -59,6 +60,7 @@ private:
     int _width = 0;
     int _height = 0;
     bool _offscreen = false;
+    bool _vsync = false;
     bool _quit = false;
     bool _focused = true;
     bool _mouseDown = false;
