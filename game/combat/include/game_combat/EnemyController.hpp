@@ -4,8 +4,10 @@
 // first hit as a ragdoll and reports its death 1.25 s later.
 //
 // This header is the contract the player code calls; the combat code implements it.
+#include <string>
 #include <vector>
 
+#include "engine_core/Event.hpp"
 #include "engine_core/Object.hpp"
 #include "engine_data/Assets.hpp"
 #include "game_combat/BaseShootable.hpp"
@@ -54,10 +56,28 @@ public:
     bool IsStop() const { return _isStop; }
     engine::GameObject* SelectedWeapon() const { return _selectedWeapon.Get(); }
 
+    // Takes cover facing a world point (the character's position); null keeps the facing.
+    void CoverFacing(const engine::Vec3* lookAt);
+    // Blood on the surface behind the enemy, at most once per death.
+    void SpawnWallDecal(const engine::RaycastHit& hit, engine::Vec3 shootDirection);
+    bool IsSplatBlood() const { return _isSplatBlood; }
+    int BurstSize() const { return _bulletCount; }
+    float FireRate() const { return _fireRate; }
+    float BurstDelay() const { return _delay; }
+
+    // Raised at every shot this enemy fires at the character (after OnHitPlayer).
+    static inline engine::Event<EnemyController*> OnFiredAtPlayer;
+
     void Update() override;
+    void OnDestroy() override;
     const char* TypeName() const override { return "EnemyController"; }
 
+    // Problems of the enemy's scene data (weapons, outfits, wandering); empty when valid.
+    std::vector<std::string> Validate() const;
+
 protected:
+    void FireOnce();
+    engine::Routine ReportDeath(bool multipleKill);
     bool _isDead = false;
     bool _isCover = false;
     bool _isStop = false;
