@@ -36,7 +36,6 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
 namespace {
 std::mutex gClipMutex;
 std::map<std::string, std::weak_ptr<AudioClip>> gClips;
-std::map<const AudioClip*, std::string> gClipFiles;  // file to decode when a device wants the clip
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
@@ -63,10 +62,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
         clip->_channels = spec.channels;
         clip->_length = static_cast<float>(length) / static_cast<float>(spec.freq * spec.channels * std::max(1, bytes));
         SDL_FreeWAV(buffer);
-        gClipFiles[clip.get()] = wav->string();
+        clip->_file = wav->string();
     } else if (auto ogg = Assets::Resolve(path + ".ogg")) {
         // OGG is decoded by the mixer; without a device its length stays unknown (0).
-        gClipFiles[clip.get()] = ogg->string();
+        clip->_file = ogg->string();
     } else {
         Log::Error("Audio: no clip " + path + ".wav or .ogg");
         return nullptr;
@@ -151,6 +150,7 @@ public:
         Mix_AllocateChannels(kChannels);
         _owners.assign(kChannels, nullptr);
         _starts.assign(kChannels, 0);
+        _lengths.assign(kChannels, 0.0f);
         _open = true;
         Log::Info(std::string("Audio: SDL_mixer on ") + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
         return true;
@@ -175,11 +175,7 @@ public:
     Mix_Chunk* ChunkOf(const std::shared_ptr<AudioClip>& clip) {
         if (clip->_chunk) return static_cast<Mix_Chunk*>(clip->_chunk);
         Mix_Chunk* chunk = nullptr;
-        std::string file;
-        {
-            std::lock_guard lock(gClipMutex);
-            if (auto it = gClipFiles.find(clip.get()); it != gClipFiles.end()) file = it->second;
-        }
+        const std::string& file = clip->_file;
         if (!file.empty()) {
             chunk = Mix_LoadWAV(file.c_str());
             if (!chunk) Log::Error("Audio: cannot decode " + file + ": " + Mix_GetError());
@@ -227,7 +223,6 @@ public:
         if (ch < 0 || ch >= kChannels) return -1;
         _owners[ch] = owner;
         _starts[ch] = SDL_GetTicks();
-        _lengths.resize(kChannels);
         _lengths[ch] = clip->Length();
         SetVolume(ch, volume);
         return ch;

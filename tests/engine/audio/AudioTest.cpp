@@ -150,7 +150,16 @@ TEST(AudioDeviceTest, DummyDriverPlaysThroughTheMixer) {
     EXPECT_TRUE(s->IsPlaying());
     s->Stop();
     EXPECT_FALSE(s->IsPlaying());
+    // A shipped file decodes through the mixer too.
+    Paths::SetContentRoots({LS_CONTENT_DIR});
+    s->clip = AudioClip::Load("Audio/Rotor");
+    ASSERT_TRUE(s->clip);
+    s->loop = true;
+    s->Play();
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_NE(s->clip->MixerChunk(), nullptr);
     Audio::Shutdown();
+    EXPECT_EQ(s->clip->MixerChunk(), nullptr) << "chunks are freed before the device closes";
     EXPECT_TRUE(Audio::IsNull());
 }
 

@@ -39,6 +39,7 @@ private:
     AudioClip() = default;
     friend class MixerBackend;
     std::string _name, _path;
+    std::string _file;  // decoded by the mixer when a device wants it
     float _length = 0;
     int _sampleRate = 0;
     int _channels = 1;
