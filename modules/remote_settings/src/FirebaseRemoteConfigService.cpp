@@ -1,8 +1,11 @@
 #include "modules_remote_settings/FirebaseRemoteConfigService.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
+#include "engine_core/Time.hpp"
 #include "engine_platform/Http.h"
 
 namespace modules {
@@ -12,6 +15,10 @@ namespace modules {
 struct FirebaseRemoteConfigService::Fetch {
     std::atomic<bool> done{false};
     std::mutex mutex;
+    std::condition_variable landed;
+    // When it started, on the engine's real-time clock and on the wall clock.
+    float engineStart = 0;
+    std::chrono::steady_clock::time_point wallStart;
     bool ok = false;
     std::string error;
     RemoteVariables values;
@@ -66,11 +73,13 @@ void FirebaseRemoteConfigService::OnInitialize(CompleteFn complete) {
 void FirebaseRemoteConfigService::StartFetch() {
     if (_worker.joinable()) _worker.join();
     _fetch = std::make_shared<Fetch>();
+    _fetch->engineStart = engine::Time::realtimeSinceStartup;
+    _fetch->wallStart = std::chrono::steady_clock::now();
     const std::string url = Settings().url;
     const double timeout = std::max(0.001, Settings().fetchTimeout / 1000.0);
     _worker = std::thread([fetch = _fetch, url, timeout] {
         engine::HttpResult answer = engine::Http::Get(url, timeout);
-        std::lock_guard lock(fetch->mutex);
+        std::unique_lock lock(fetch->mutex);
         if (!answer.ok) {
             fetch->error = "fetch failed: " + (answer.error.empty() ? "status " + std::to_string(answer.status) : answer.error);
         } else {
@@ -80,6 +89,8 @@ void FirebaseRemoteConfigService::StartFetch() {
             fetch->values = std::move(doc.values);
         }
         fetch->done = true;
+        lock.unlock();
+        fetch->landed.notify_all();
     });
     _pollTimer = TimeoutManager::After(0, [this] { PollFetch(); });
 }
@@ -87,6 +98,7 @@ void FirebaseRemoteConfigService::StartFetch() {
 void FirebaseRemoteConfigService::PollFetch() {
     _pollTimer.reset();
     if (_aborted || !_fetch) return;
+    WaitForWallClock(*_fetch, static_cast<float>(Settings().fetchTimeout) / 1000.0f);
     if (!_fetch->done) {
         _pollTimer = TimeoutManager::After(0, [this] { PollFetch(); });
         return;
@@ -102,6 +114,22 @@ void FirebaseRemoteConfigService::PollFetch() {
     _lastFetchAt = std::chrono::steady_clock::now();
     _activated = _lastFetch;
     Finish();
+}
+
+// The deadlines run on engine real time, the fetch on the wall clock. A loop
+// that runs frames faster than the wall clock (a simulation, a test) would
+// otherwise see the deadline pass before the server had any real time to
+// answer. So the engine never gets more than a frame ahead of the fetch: wait
+// for the wall clock to catch up, or for the answer, whichever comes first. In
+// a normal frame loop the engine is not ahead and this returns at once. The
+// wait never outlasts the fetch's own timeout.
+void FirebaseRemoteConfigService::WaitForWallClock(Fetch& fetch, float maxSeconds) {
+    const float ahead = engine::Time::realtimeSinceStartup - fetch.engineStart - engine::Time::unscaledDeltaTime;
+    if (!(ahead > 0)) return;  // also a world restarted under us
+    const auto spent = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::min(ahead, maxSeconds)));
+    std::unique_lock lock(fetch.mutex);
+    fetch.landed.wait_until(lock, fetch.wallStart + spent, [&] { return fetch.done.load(); });
 }
 
 void FirebaseRemoteConfigService::Finish() {

@@ -13,7 +13,7 @@
 
 namespace modules {
 
-// "Configs/FirebaseRemoteConfigServiceConfig". Times in milliseconds.
+// Shipped as "Configs/RemoteConfigServiceConfig" (no URL: offline). Times in milliseconds.
 struct FirebaseRemoteConfigServiceConfig : ModuleConfig {
     std::string url;               // http:// or https:// URL of the key-value document
     int initializeTimeout = 5000;  // the whole initialisation, from Initialize to activation
@@ -24,6 +24,7 @@ struct FirebaseRemoteConfigServiceConfig : ModuleConfig {
 class FirebaseRemoteConfigService : public RemoteConfigService {
 public:
     static constexpr const char* kName = "FirebaseRemoteConfigService";
+    static constexpr const char* kConfigPath = "Configs/RemoteConfigServiceConfig";
 
     // A null configuration means a new one (no URL).
     explicit FirebaseRemoteConfigService(std::shared_ptr<FirebaseRemoteConfigServiceConfig> config = nullptr);
@@ -39,6 +40,7 @@ private:
     struct Fetch;
     void StartFetch();
     void PollFetch();
+    static void WaitForWallClock(Fetch& fetch, float maxSeconds);
     void Finish();
     void Abort(const std::string& message);
     void StopListening();

@@ -1,0 +1,7 @@
+#pragma once
+// Registers the services' component types with their content fields.
+namespace game {
+
+void RegisterServicesTypes();
+
+}  // namespace game
