@@ -321,20 +321,6 @@ void Renderer::DrawFrame(int width, int height) {
         if (cam.clear == CameraView::Clear::Sky) {
             glClearColor(sky.r, sky.g, sky.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (RenderSettings::skyGradient) {
-                glDisable(GL_DEPTH_TEST);
-                glDisable(GL_BLEND);
-                glUseProgram(m.skyProgram);
-                glUniformMatrix4fv(glGetUniformLocation(m.skyProgram, "uInvViewProj"), 1, GL_FALSE,
-                                   glm::value_ptr(glm::inverse(viewProj)));
-                glUniform3fv(glGetUniformLocation(m.skyProgram, "uCamPos"), 1, glm::value_ptr(cam.position));
-                glUniform3fv(glGetUniformLocation(m.skyProgram, "uTop"), 1, glm::value_ptr(Rgb(sky)));
-                glUniform3fv(glGetUniformLocation(m.skyProgram, "uHorizon"), 1,
-                             glm::value_ptr(Rgb(RenderSettings::skyHorizonColor)));
-                glBindVertexArray(m.skyVao);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                ++_stats.drawCalls;
-            }
         } else if (cam.clear == CameraView::Clear::SolidColor) {
             glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -383,14 +369,32 @@ void Renderer::DrawFrame(int width, int height) {
             _stats.triangles += g->count / 3;
         };
         glDisable(GL_BLEND);
+        // Opaque near to far so the depth test rejects hidden pixels early.
+        std::vector<std::pair<float, MeshRenderer*>> opaque;
         for (MeshRenderer* r : meshes) {
             if (!visible(r)) continue;
-            if (r->material.transparent) {
-                Vec3 p = r->transform()->Position();
-                transparent.push_back({glm::length(p - cam.position), r});
-            } else {
-                drawMesh(r);
-            }
+            float d = glm::length(r->transform()->Position() - cam.position);
+            (r->material.transparent ? transparent : opaque).push_back({d, r});
+        }
+        std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [d, r] : opaque) drawMesh(r);
+        // The sky gradient fills what the opaque meshes left.
+        if (cam.clear == CameraView::Clear::Sky && RenderSettings::skyGradient) {
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(m.skyProgram);
+            glUniformMatrix4fv(glGetUniformLocation(m.skyProgram, "uInvViewProj"), 1, GL_FALSE,
+                               glm::value_ptr(glm::inverse(viewProj)));
+            glUniform3fv(glGetUniformLocation(m.skyProgram, "uCamPos"), 1, glm::value_ptr(cam.position));
+            glUniform3fv(glGetUniformLocation(m.skyProgram, "uTop"), 1, glm::value_ptr(Rgb(sky)));
+            glUniform3fv(glGetUniformLocation(m.skyProgram, "uHorizon"), 1,
+                         glm::value_ptr(Rgb(RenderSettings::skyHorizonColor)));
+            glBindVertexArray(m.skyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++_stats.drawCalls;
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            glUseProgram(m.meshProgram);
         }
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.first > b.first; });
