@@ -156,8 +156,7 @@ TEST_F(RenderTest, FogBlendsDistantObjectsTowardsFogColour) {
     RenderSettings::fog = true;
     RenderSettings::fogColor = Color::Green;
     RenderSettings::fogDensity = 0.05f;  // visibility exp(-(0.05 * 24.5)^2) = 0.22 far, 0.98 near
-    Image img = At(Draw(), far).g > 0 ? renderer.ReadPixels(kW, kH) : Image{};
-    ASSERT_FALSE(img.pixels.empty());
+    Image img = Draw();
     Rgb f = At(img, far), n = At(img, near);
     EXPECT_NEAR(f.r, 0.22 * 255, 10);
     EXPECT_NEAR(f.g, 0.78 * 255, 10);
