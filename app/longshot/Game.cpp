@@ -24,6 +24,11 @@
 #include "engine_ui/Ui.hpp"
 #include "game_flow/Flow.hpp"
 #include "game_services/Analytics.hpp"
+#include "game_services/Modules.hpp"
+#include "game_services/Services.hpp"
+#include "modules_framework/ModuleConfig.hpp"
+#include "modules_remote_settings/Confivo.hpp"
+#include "modules_storage/StorvikSettingsStore.hpp"
 
 namespace longshot {
 
@@ -57,7 +62,11 @@ void RegisterAllTypes() {
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
     engine::RegisterAudioTypes();
+    modules::RegisterFrameworkTypes();
+    modules::RegisterStorageTypes();
+    modules::RegisterRemoteSettingsTypes();
     game::RegisterFlowTypes();
+    game::RegisterServicesTypes();
 }
 
 namespace {
@@ -93,9 +102,11 @@ int Run(const Options& options) {
         std::cerr << "longshot: " << e.what() << "\n";
         return 2;
     }
-    if (options.verbose) Log::AddTap([](LogLevel level, std::string_view line) {
-        std::cerr << "[" << ToString(level) << "] " << line << "\n";
-    });
+    if (options.verbose) {
+        // A tap sees every line, also after the game switches the log off.
+        Log::SetStderr(false);
+        Log::AddTap([](LogLevel level, std::string_view line) { std::cerr << "[" << ToString(level) << "] " << line << "\n"; });
+    }
     Random::InitState(options.seed);
 
     bool headless = options.headless;
@@ -126,6 +137,10 @@ int Run(const Options& options) {
         }
     }
     game::EventServices::Install();
+    // Start-up hooks: the modules first, then the configuration assets that
+    // register with them, then the modules start.
+    game::Modules::Create();
+    game::Modules::Start();
     SceneLoader::InstallSceneLoader();
     RegisterScenes(world);
 
@@ -172,6 +187,7 @@ int Run(const Options& options) {
         exitCode = 1;
     }
     game::EventServices::Shutdown();
+    game::Modules::Shutdown();
     return exitCode;
 }
 

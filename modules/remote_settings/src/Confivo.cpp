@@ -29,8 +29,15 @@ std::string LastSegment(const std::string& path) {
 
 }  // namespace
 
-Confivo::Confivo() : Module("Confivo") {}
-Confivo::~Confivo() = default;
+namespace {
+Confivo* g_instance = nullptr;
+}
+
+Confivo::Confivo() : Module("Confivo") { g_instance = this; }
+Confivo::~Confivo() {
+    if (g_instance == this) g_instance = nullptr;
+}
+Confivo* Confivo::Instance() { return g_instance; }
 
 void Confivo::SetConfig(std::shared_ptr<ConfivoConfig> config) {
     if (config) {

@@ -32,6 +32,8 @@ public:
 
     Confivo();
     ~Confivo() override;
+    // The module of this run (the most recently created live one), or null.
+    static Confivo* Instance();
 
     void SetConfig(std::shared_ptr<ConfivoConfig> config);
 
