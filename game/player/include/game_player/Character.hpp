@@ -104,7 +104,7 @@ public:
     // ---- level entry points (the level controller)
     // The level being played; StartGame reads it (the level controller's built
     // level when none was set).
-    void SetLevel(LevelProperty* level) { _level = engine::Ref<LevelProperty>(level); }
+    void SetLevel(LevelProperty* level);
     LevelProperty* Level() const;
     // Sets the machine's current state to the run state without entering it.
     void SetRunStateAsCurrent() { CharacterStateMachine->Initialize(&ThirdPersonState); }
@@ -170,6 +170,7 @@ private:
     engine::Routine ExtraLifeWait(bool runFirst);
     engine::Routine MuzzleFlash(engine::Ref<engine::GameObject> muzzle);
     void ShowPointEnemies();
+    void SetRigActive(bool active);
     void HookVisualEvent();
 
     int _destinationIndex = 0;

@@ -1,0 +1,162 @@
+#include <nlohmann/json.hpp>
+
+#include "engine_data/Register.hpp"
+#include "game_flow/Flow.hpp"
+#include "game_combat/BulletTime.hpp"
+#include "game_combat/CivilianController.hpp"
+#include "game_combat/EnemyController.hpp"
+#include "game_player/Player.hpp"
+
+namespace game {
+
+namespace {
+using ClipList = std::vector<std::shared_ptr<engine::AudioClip>>;
+
+void LoadClips(ClipList& out, const engine::Json& j, engine::LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail(std::string("expected a list of clip paths, got ") + j.type_name());
+    ClipList clips;
+    for (const auto& item : j) {
+        if (!item.is_string()) ctx.Fail(std::string("expected a clip path, got ") + item.type_name());
+        auto clip = engine::AudioClip::Load(item.get<std::string>());
+        if (!clip) ctx.Fail("clip not found: " + item.get<std::string>());
+        clips.push_back(std::move(clip));
+    }
+    out = std::move(clips);
+}
+void SaveClips(const ClipList& clips, engine::Json& j) {
+    j = engine::Json::array();
+    for (const auto& clip : clips)
+        if (clip && !clip->Path().empty()) j.push_back(clip->Path());
+}
+}  // namespace
+
+void RegisterPlayerTypes() {
+    auto& r = engine::TypeRegistry::Get();
+    if (!r.Find("BaseController")) RegisterFlowTypes();
+
+    r.Record<ThirdPersonCharacterData>("ThirdPersonCharacterData")
+        .Field("m_MovingTurnSpeed", &ThirdPersonCharacterData::m_MovingTurnSpeed)
+        .Field("m_StationaryTurnSpeed", &ThirdPersonCharacterData::m_StationaryTurnSpeed)
+        .Field("m_standartSpeed", &ThirdPersonCharacterData::m_standartSpeed)
+        .Field("m_runSpeed", &ThirdPersonCharacterData::m_runSpeed)
+        .Field("m_JumpPower", &ThirdPersonCharacterData::m_JumpPower)
+        .Field("m_GravityMultiplier", &ThirdPersonCharacterData::m_GravityMultiplier)
+        .Field("m_RunCycleLegOffset", &ThirdPersonCharacterData::m_RunCycleLegOffset)
+        .Field("m_MoveSpeedMultiplier", &ThirdPersonCharacterData::m_MoveSpeedMultiplier)
+        .Field("m_AnimSpeedMultiplier", &ThirdPersonCharacterData::m_AnimSpeedMultiplier)
+        .Field("m_GroundCheckDistance", &ThirdPersonCharacterData::m_GroundCheckDistance);
+    r.Record<ThirdPersonState>("ThirdPersonState").Field("data", &ThirdPersonState::data);
+    r.Record<FirstPersonCharacterData>("FirstPersonCharacterData").Field("fireRate", &FirstPersonCharacterData::fireRate);
+    r.Record<FirstPersonState>("FirstPersonState")
+        .Field("data", &FirstPersonState::data)
+        .Field("firstPersonCameraController", &FirstPersonState::firstPersonCameraController);
+
+    r.Component<Character>("Character")
+        .Base<BaseController>()
+        .Field("ThirdPersonState", &Character::ThirdPersonState)
+        .Field("FirstPersonState", &Character::FirstPersonState)
+        .Field("m_Rigidbody", &Character::m_Rigidbody)
+        .Field("m_Capsule", &Character::m_Capsule)
+        .Field("thirdPersonParent", &Character::thirdPersonParent)
+        .Field("thirdPersonCameraObject", &Character::thirdPersonCameraObject)
+        .Field("thirdPersonStateCamera", &Character::thirdPersonStateCamera)
+        .Field("killTextController", &Character::killTextController)
+        .Field("firstPersonParent", &Character::firstPersonParent)
+        .Field("firstPersonCamera", &Character::firstPersonCamera)
+        .Field("firstPersonThirdPersonTransitionPoint", &Character::firstPersonThirdPersonTransitionPoint)
+        .Field("vehicleParent", &Character::vehicleParent)
+        .Field("vehicleCamera", &Character::vehicleCamera)
+        .Field("vehicleAudioSource", &Character::vehicleAudioSource)
+        .Field("vehicleScopeCanvas", &Character::vehicleScopeCanvas)
+        .Field("firstPersonWeaponHolder", &Character::firstPersonWeaponHolder)
+        .Field("scopeImage", &Character::scopeImage)
+        .Field("bulletSpawnTransform", &Character::bulletSpawnTransform)
+        .Field("muzzleSpawnTransform", &Character::muzzleSpawnTransform)
+        .Field("bulletPrefab", &Character::bulletPrefab)
+        .Field("muzzlePrefab", &Character::muzzlePrefab)
+        .Field("wallDecal", &Character::wallDecal)
+        .Field("bulletTimeController", &Character::bulletTimeController)
+        .Field("shootingForce", &Character::shootingForce)
+        .Field("audioController", &Character::audioController)
+        .Field("bloodScreenImage", &Character::bloodScreenImage)
+        .Field("characterModelPath", &Character::characterModelPath);
+
+    r.Component<PointController>("PointController")
+        .Field("reachAnimation", &PointController::reachAnimation)
+        .Field("leaveAnimation", &PointController::leaveAnimation)
+        .Field("fovValue", &PointController::fovValue)
+        .Field("scopeRotateLimit", &PointController::scopeRotateLimit)
+        .Field("enemyControllers", &PointController::enemyControllers)
+        .Field("civilianControllers", &PointController::civilianControllers);
+    r.Component<LevelProperty>("LevelProperty")
+        .Field("levelIndex", &LevelProperty::levelIndex)
+        .Field("levelType", &LevelProperty::levelType)
+        .Field("points", &LevelProperty::points)
+        .Field("bulletCount", &LevelProperty::bulletCount)
+        .Field("moneyValue", &LevelProperty::moneyValue)
+        .Field("scenePrefab", &LevelProperty::scenePrefab)
+        .Field("sceneLocalPosition", &LevelProperty::sceneLocalPosition)
+        .Field("sceneLocalEulerAngles", &LevelProperty::sceneLocalEulerAngles)
+        .Field("playerSpawnPoint", &LevelProperty::playerSpawnPoint)
+        .Field("mapIndex", &LevelProperty::mapIndex)
+        .Field("zoneIndex", &LevelProperty::zoneIndex);
+
+    r.Component<PlayerAudioController>("PlayerAudioController")
+        .Field("shootAudioSource", &PlayerAudioController::shootAudioSource)
+        .Field("reloadAudioSource", &PlayerAudioController::reloadAudioSource)
+        .Custom(
+            "shootAudios", [](PlayerAudioController& p, const engine::Json& j, engine::LoadContext& ctx) { LoadClips(p.shootAudios, j, ctx); },
+            [](const PlayerAudioController& p, engine::Json& j, engine::SaveContext&) { SaveClips(p.shootAudios, j); })
+        .Custom(
+            "reloadAudios", [](PlayerAudioController& p, const engine::Json& j, engine::LoadContext& ctx) { LoadClips(p.reloadAudios, j, ctx); },
+            [](const PlayerAudioController& p, engine::Json& j, engine::SaveContext&) { SaveClips(p.reloadAudios, j); });
+
+    r.Component<ThirdPersonCamera>("ThirdPersonCamera")
+        .Field("target", &ThirdPersonCamera::target)
+        .Field("playerControlPivot", &ThirdPersonCamera::playerControlPivot)
+        .Field("isPlayerControl", &ThirdPersonCamera::isPlayerControl);
+    r.Component<FirstPersonCameraController>("FirstPersonCameraController")
+        .Field("firstPersonCamera", &FirstPersonCameraController::firstPersonCamera)
+        .Field("firstPersonCameraParent", &FirstPersonCameraController::firstPersonCameraParent)
+        .Field("firstPersonSwayTransform", &FirstPersonCameraController::firstPersonSwayTransform)
+        .Field("isSwayOn", &FirstPersonCameraController::isSwayOn)
+        .Field("swayMultiple", &FirstPersonCameraController::swayMultiple)
+        .Field("swayAmountA", &FirstPersonCameraController::swayAmountA)
+        .Field("swayAmountB", &FirstPersonCameraController::swayAmountB)
+        .Field("maxFovValue", &FirstPersonCameraController::maxFovValue)
+        .Field("maxFov", &FirstPersonCameraController::maxFov)
+        .Field("minFov", &FirstPersonCameraController::minFov)
+        .Field("lookSpeed", &FirstPersonCameraController::lookSpeed)
+        .Field("maxLookSpeed", &FirstPersonCameraController::maxLookSpeed)
+        .Field("minLookSpeed", &FirstPersonCameraController::minLookSpeed);
+    r.Component<MultipleCameraController>("MultipleCameraController")
+        .Field("targets", &MultipleCameraController::targets)
+        .Field("smoothTime", &MultipleCameraController::smoothTime)
+        .Field("height", &MultipleCameraController::height)
+        .Field("offset", &MultipleCameraController::offset)
+        .Field("minZoom", &MultipleCameraController::minZoom)
+        .Field("maxZoom", &MultipleCameraController::maxZoom)
+        .Field("zoomLimiter", &MultipleCameraController::zoomLimiter);
+
+    r.Component<CameraTrigger>("CameraTrigger").Field("multiple", &CameraTrigger::multiple);
+    r.Component<PlayerStateTrigger>("PlayerStateTrigger");
+    r.Component<TutorialTrigger>("TutorialTrigger")
+        .Field("tutorialKey", &TutorialTrigger::tutorialKey)
+        .Field("useFocus", &TutorialTrigger::useFocus)
+        .Field("focusPosition", &TutorialTrigger::focusPosition)
+        .Field("title", &TutorialTrigger::title)
+        .Field("description", &TutorialTrigger::description)
+        .Field("inputType", &TutorialTrigger::inputType);
+
+    r.Component<CharacterCustomization>("CharacterCustomization")
+        .Field("weaponHolder", &CharacterCustomization::weaponHolder)
+        .Field("outfits", &CharacterCustomization::outfits);
+    r.Component<PrimitiveRig>("PrimitiveRig")
+        .Field("height", &PrimitiveRig::height)
+        .Field("skinColor", &PrimitiveRig::skinColor)
+        .Field("suitColor", &PrimitiveRig::suitColor)
+        .Field("bootColor", &PrimitiveRig::bootColor);
+    r.Component<ScopeReloadGauge>("ScopeReloadGauge").Field("gauge", &ScopeReloadGauge::gauge);
+}
+
+}  // namespace game
