@@ -18,6 +18,8 @@ GameObject* SpawnTemplate(const TemplateRef& tmpl, const Vec3& position, const Q
     return go;
 }
 
+void AutoDestroy::Start() { Destroy(gameObject(), lifetime); }
+
 // ---- EnemyAnimationController
 
 void EnemyAnimationController::Awake() {

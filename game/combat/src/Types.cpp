@@ -67,6 +67,7 @@ void RegisterCombatTypes() {
         .Field("isDisable", &EnemyAudioController::isDisable);
     reg.Component<EnemyParticle>("EnemyParticle").Field("bloodGushParticle", &EnemyParticle::bloodGushParticle);
     reg.Component<RagdollController>("RagdollController");
+    reg.Component<AutoDestroy>("AutoDestroy").Field("lifetime", &AutoDestroy::lifetime);
 
     reg.Component<EnemyPatrolling>("EnemyPatrolling")
         .Field("wanderRadius", &EnemyPatrolling::wanderRadius)

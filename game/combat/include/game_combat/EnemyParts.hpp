@@ -74,6 +74,14 @@ private:
     bool _isRagdoll = false;
 };
 
+// Removes its object after a while (one-shot effects: flashes, splashes, gushes).
+class AutoDestroy : public engine::Component {
+public:
+    float lifetime = 2;  // seconds of scaled time
+    void Start() override;
+    const char* TypeName() const override { return "AutoDestroy"; }
+};
+
 // Spawns a template at a world placement (under parent when given); null when the template is missing.
 engine::GameObject* SpawnTemplate(const engine::TemplateRef& tmpl, const engine::Vec3& position,
                                   const engine::Quat& rotation, engine::Transform* parent = nullptr);
