@@ -1,9 +1,12 @@
 #include "Game.hpp"
 
+#include "Runner.hpp"
+
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "engine_anim/Animator.hpp"
@@ -46,6 +49,10 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--height", out.height, "Window height")->check(CLI::Range(160, 4320));
     app.add_option("--seed", out.seed, "Seed of the game's random numbers");
     app.add_flag("--verbose", out.verbose, "Print every log line on standard error");
+    app.add_flag("--bot", out.bot, "An aiming bot plays the level");
+    app.add_option("--script", out.script, "Replay a JSON list of pointer events")->check(CLI::ExistingFile);
+    app.add_option("--record", out.record, "Write the session's pointer events as a script");
+    app.get_option("--bot")->excludes("--script");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -145,11 +152,42 @@ int Run(const Options& options) {
     RegisterScenes(world);
 
     int exitCode = 0;
+    std::optional<std::vector<ScriptEvent>> script;
+    if (!options.script.empty()) {
+        std::string error;
+        script = LoadScript(options.script, error);
+        if (!script) {
+            std::cerr << "longshot: " << error << "\n";
+            return 2;
+        }
+    }
+    ScriptPlayer player(script ? *script : std::vector<ScriptEvent>{});
+    ScriptRecorder recorder;
+    if (!options.record.empty()) recorder.Start(0);
+    Input::SetScreenSize(options.width, options.height);
+
+    // Every game scene gets a reporter that hears the level's game over.
+    Ref<RunReporter> reporter;
+    world.SceneLoaded().Add([&](const std::string& name) {
+        if (name == "GameScene") reporter = Ref<RunReporter>(RunReporter::Attach());
+    });
+    bool playing = options.level > 0 || options.bot || script.has_value();
+    if (options.level > 0) {
+        // As a scene that asked for an immediate start: the stored level, and AutoStart = 0.
+        if (!Prefs::HasKey("RemoveAllPrefs2")) {
+            Prefs::DeleteAll();
+            Prefs::SetInt("RemoveAllPrefs2", 1);
+        }
+        Prefs::SetInt("Level", options.level);
+        Prefs::SetInt("AutoStart", 0);
+    }
+
     try {
-        world.LoadSceneNow("Boot");
+        world.LoadSceneNow(options.level > 0 && headless ? "GameScene" : "Boot");
         auto last = std::chrono::steady_clock::now();
         int frames = 0;
         bool announcedGame = false;
+        float finishedAt = -1;
         while (true) {
             float dt = options.dt;
             if (!headless) {
@@ -157,12 +195,13 @@ int Run(const Options& options) {
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
+            player.Pump(Time::unscaledTime);
             world.Frame(dt);
             ++frames;
             if (render && render->GetWindow().QuitRequested()) break;
             if (!announcedGame && world.ActiveSceneName() == "GameScene") {
                 announcedGame = true;
-                std::cerr << "longshot: game scene ready after " << frames << " frames\n";
+                if (!playing) std::cerr << "longshot: game scene ready after " << frames << " frames\n";
             }
             if (!options.screenshot.empty() && frames == options.screenshotFrames) {
                 if (!render || !render->Screenshot(options.screenshot)) {
@@ -171,20 +210,44 @@ int Run(const Options& options) {
                 }
                 break;
             }
+            if (playing && reporter && reporter->finished) {
+                // Let the game-over steps that follow the broadcast settle, then report.
+                if (finishedAt < 0) finishedAt = Time::unscaledTime;
+                if (Time::unscaledTime - finishedAt >= 0.5f) break;
+            }
             if (options.maxSeconds > 0 && Time::time >= options.maxSeconds) break;
-            if (headless && options.maxSeconds <= 0 && announcedGame && frames > 600) break;
+            if (headless && !playing && options.maxSeconds <= 0 && announcedGame && frames > 600) break;
             if (!headless) {
                 // The desktop target is 60 Hz unless the scene asks for another rate.
                 int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
                 std::this_thread::sleep_until(last + std::chrono::duration<float>(1.0f / fps));
             }
         }
-        if (headless)
+        if (playing) {
+            LevelReport r = reporter ? reporter->report : LevelReport{};
+            if (!reporter || !reporter->finished) {
+                r.result = "timeout";
+                r.gameSeconds = Time::time;
+                r.storedLevel = Prefs::GetInt("Level", 0);
+            }
+            if (r.level == 0) r.level = options.level;
+            r.money = Prefs::GetInt("Money", 0);
+            std::cout << r.ToJson() << std::endl;
+        } else if (headless) {
             std::cout << "{\"scene\":\"" << world.ActiveSceneName() << "\",\"frames\":" << frames
                       << ",\"gameSeconds\":" << Time::time << "}" << std::endl;
+        }
     } catch (const std::exception& e) {
         std::cerr << "longshot: " << e.what() << "\n";
         exitCode = 1;
+    }
+    if (!options.record.empty()) {
+        recorder.Stop();
+        std::string error;
+        if (!SaveScript(options.record, recorder.Events(), error)) {
+            std::cerr << "longshot: " << error << "\n";
+            exitCode = 1;
+        }
     }
     game::EventServices::Shutdown();
     game::Modules::Shutdown();

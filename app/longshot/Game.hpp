@@ -18,6 +18,9 @@ struct Options {
     int height = 720;
     unsigned seed = 1;
     bool verbose = false;               // keep log lines on stderr even when the game mutes the log
+    bool bot = false;                   // the aiming bot plays
+    std::string script;                 // replay this pointer script instead
+    std::string record;                 // write the session's pointer events here
 };
 
 // Parses the command line; returns an exit code >= 0 when the program should stop

@@ -1,0 +1,186 @@
+#include "Runner.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Time.hpp"
+#include "engine_input/Input.hpp"
+#include "engine_platform/SettingsStore.h"
+#include "game_flow/BaseLevelController.hpp"
+#include "game_flow/EventController.hpp"
+
+namespace longshot {
+
+namespace {
+const char* TypeName(ScriptEvent::Type t) {
+    switch (t) {
+        case ScriptEvent::Type::Down: return "down";
+        case ScriptEvent::Type::Move: return "move";
+        case ScriptEvent::Type::Up: return "up";
+    }
+    return "move";
+}
+}  // namespace
+
+std::optional<std::vector<ScriptEvent>> LoadScript(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": can't open the script";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (json.is_discarded() || !json.is_array()) {
+        error = path + ": a script is a JSON list of pointer events";
+        return std::nullopt;
+    }
+    std::vector<ScriptEvent> out;
+    float lastT = 0;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto& e = json[i];
+        std::string where = path + ": event " + std::to_string(i);
+        if (!e.is_object() || !e.contains("t") || !e["t"].is_number() || !e.contains("type") || !e["type"].is_string()) {
+            error = where + ": needs \"t\" (seconds) and \"type\"";
+            return std::nullopt;
+        }
+        ScriptEvent ev;
+        ev.t = e["t"].get<float>();
+        std::string type = e["type"].get<std::string>();
+        if (type == "down")
+            ev.type = ScriptEvent::Type::Down;
+        else if (type == "move")
+            ev.type = ScriptEvent::Type::Move;
+        else if (type == "up")
+            ev.type = ScriptEvent::Type::Up;
+        else {
+            error = where + ": \"type\" must be down, move or up";
+            return std::nullopt;
+        }
+        for (const char* k : {"x", "y"}) {
+            if (!e.contains(k) || !e[k].is_number() || e[k].get<float>() < 0 || e[k].get<float>() > 1) {
+                error = where + ": \"" + k + "\" must be a number from 0 to 1";
+                return std::nullopt;
+            }
+        }
+        ev.x = e["x"].get<float>();
+        ev.y = e["y"].get<float>();
+        if (ev.t < 0 || ev.t < lastT) {
+            error = where + ": times must not go backwards";
+            return std::nullopt;
+        }
+        lastT = ev.t;
+        out.push_back(ev);
+    }
+    return out;
+}
+
+bool SaveScript(const std::string& path, const std::vector<ScriptEvent>& events, std::string& error) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& e : events)
+        out.push_back({{"t", e.t}, {"type", TypeName(e.type)}, {"x", e.x}, {"y", e.y}});
+    std::ofstream f(path);
+    if (!f) {
+        error = path + ": can't write the recording";
+        return false;
+    }
+    f << out.dump(1) << "\n";
+    return true;
+}
+
+void ScriptPlayer::Pump(float runSeconds) {
+    using engine::Input;
+    while (_next < _events.size() && _events[_next].t <= runSeconds + 1e-6f) {
+        const ScriptEvent& e = _events[_next++];
+        engine::Vec2 v{e.x, e.y};
+        switch (e.type) {
+            case ScriptEvent::Type::Down: Input::InjectPointerDownViewport(v); break;
+            case ScriptEvent::Type::Move: Input::InjectPointerMoveViewport(v); break;
+            case ScriptEvent::Type::Up: Input::InjectPointerUpViewport(v); break;
+        }
+    }
+}
+
+void ScriptRecorder::Start(float runStartUnscaled) {
+    _start = runStartUnscaled;
+    _events.clear();
+    engine::Input::SetRecorder([this](const engine::PointerEvent& p) {
+        ScriptEvent e;
+        e.t = std::max(0.0f, p.time - _start);
+        e.type = p.type == engine::PointerEventType::Down ? ScriptEvent::Type::Down
+                 : p.type == engine::PointerEventType::Up ? ScriptEvent::Type::Up
+                                                          : ScriptEvent::Type::Move;
+        engine::Vec2 v = engine::Input::PixelsToViewport(p.position);
+        e.x = std::clamp(v.x, 0.0f, 1.0f);
+        e.y = std::clamp(v.y, 0.0f, 1.0f);
+        _events.push_back(e);
+    });
+}
+
+void ScriptRecorder::Stop() { engine::Input::SetRecorder(nullptr); }
+
+std::string LevelReport::ToJson() const {
+    nlohmann::ordered_json j = {{"level", level},
+                        {"result", result},
+                        {"failType", game::ToString(failType)},
+                        {"bulletsFired", bulletsFired},
+                        {"kills", kills},
+                        {"headshots", headshots},
+                        {"explosionKills", explosionKills},
+                        {"gameSeconds", std::round(gameSeconds * 1000.0f) / 1000.0f},
+                        {"storedLevel", storedLevel},
+                        {"money", money}};
+    return j.dump();
+}
+
+RunReporter* RunReporter::Attach() {
+    auto* go = engine::GameObject::Create("RunReporter");
+    auto* r = go->AddComponent<RunReporter>();
+    // Last in every broadcast, and awake after game over to keep counting.
+    r->priority = 1 << 20;
+    r->isEnabledOnGameOver = true;
+    r->Subscribe();
+    return r;
+}
+
+void RunReporter::Subscribe() {
+    if (_subscribed) return;
+    auto* hub = game::EventController::Instance();
+    if (!hub) return;
+    _subscribed = true;
+    hub->OnChangeGameStatData.Add(this, [this](int value, game::GameStatType stat) {
+        switch (stat) {
+            case game::GameStatType::KillCount: report.kills += value; break;
+            case game::GameStatType::Headshot: report.headshots += value; break;
+            case game::GameStatType::Explosion: report.explosionKills += value; break;
+            default: break;
+        }
+    });
+    hub->OnBulletCountEvent.Add(this, [this](int current, int) {
+        if (_lastBullets >= 0 && current < _lastBullets) report.bulletsFired += _lastBullets - current;
+        _lastBullets = current;
+    });
+}
+
+void RunReporter::Init() { Subscribe(); }
+
+void RunReporter::StartGame() {
+    Subscribe();
+    if (auto* lc = game::BaseLevelController::Instance()) report.level = lc->CurrentLevel();
+}
+
+void RunReporter::OnExtraLives() { finished = false; }
+
+void RunReporter::GameOver(bool isSuccess, int, int, game::GameOverFailType failType) {
+    if (finished) return;
+    finished = true;
+    report.result = isSuccess ? "won" : "lost";
+    report.failType = failType;
+    report.gameSeconds = engine::Time::time;
+    report.storedLevel = engine::Prefs::GetInt("Level", 0);
+    report.money = engine::Prefs::GetInt("Money", 0);
+}
+
+}  // namespace longshot
