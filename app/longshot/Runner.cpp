@@ -129,7 +129,7 @@ std::string LevelReport::ToJson() const {
                         {"kills", kills},
                         {"headshots", headshots},
                         {"explosionKills", explosionKills},
-                        {"gameSeconds", std::round(gameSeconds * 1000.0f) / 1000.0f},
+                        {"gameSeconds", std::round(static_cast<double>(gameSeconds) * 1000.0) / 1000.0},
                         {"storedLevel", storedLevel},
                         {"money", money}};
     return j.dump();
