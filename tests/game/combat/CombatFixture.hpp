@@ -19,7 +19,11 @@
 #include "engine_tween/Tween.hpp"
 #include "game_combat/Combat.hpp"
 #include "game_flow/Attribution.hpp"
+#include "game_flow/EventController.hpp"
 #include "game_flow/Flow.hpp"
+#include "game_flow/GameManager.hpp"
+#include "engine_render/ParticleSystem.hpp"
+#include "engine_nav/NavMeshAgent.hpp"
 #include "engine_platform/Log.h"
 #include <set>
 #include <tuple>

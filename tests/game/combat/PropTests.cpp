@@ -109,6 +109,7 @@ TEST_F(CombatFixture, PropAnalyticsNameCarriesTheLevel) {
     GameObject* go = SceneLoader::Instantiate("Props/ExplosiveBarrel");
     auto* ex = go->GetComponent<ExplosionTrigger>();
     ex->adjustEventKey = "tok123";
+    Log::SetEnabled(true);
     LogCapture capture;
     ex->OnEnemyShot(Vec3(0, 0, 1), RaycastHit{});
     Attribution::SetService(nullptr);

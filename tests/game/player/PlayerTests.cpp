@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_core/Time.hpp"
+#include "engine_core/World.hpp"
+#include "engine_data/Assets.hpp"
+#include "engine_input/Input.hpp"
+#include "engine_nav/Nav.hpp"
+#include "engine_physics/Physics.hpp"
+#include "engine_platform/Log.h"
+#include "engine_platform/Paths.h"
+#include "engine_platform/SettingsStore.h"
+#include "engine_tween/Tween.hpp"
+#include "game_combat/Combat.hpp"
+#include "game_flow/EventController.hpp"
+#include "game_flow/Flow.hpp"
+#include "game_flow/GameManager.hpp"
+#include "game_flow/Utils.hpp"
+#include "game_player/Player.hpp"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+// Records the game-over broadcast as every controller receives it.
+struct GameOverProbe : BaseController {
+    bool over = false, success = false;
+    int multiple = -1, score = -1;
+    GameOverFailType fail = GameOverFailType::None;
+    void Init() override {}
+    void StartGame() override {}
+    void GameOver(bool s, int m, int sc, GameOverFailType f) override {
+        over = true;
+        success = s;
+        multiple = m;
+        score = sc;
+        fail = f;
+    }
+};
+
+struct Target {
+    EnemyController* enemy = nullptr;
+    EnemyHit* part = nullptr;
+};
+
+struct PlayerFixture : ::testing::Test {
+    World world;
+    GameManager* gm = nullptr;
+    Character* character = nullptr;
+    LevelProperty* level = nullptr;
+    GameOverProbe* probe = nullptr;
+    FirstPersonCameraController* scope = nullptr;
+    std::vector<PointController*> pointList;
+    std::vector<Target> targets;
+    std::vector<std::pair<int, int>> bulletEvents;
+    std::vector<bool> tapToRun;
+    std::vector<float> reloads;
+
+    void SetUp() override {
+        Prefs::Use(SettingsStore::InMemory());
+        Paths::SetContentRoots({LS_CONTENT_DIR});
+        Assets::ClearCache();
+        Time::Reset();
+        RegisterPlayerTypes();
+        Input::Install(world);
+        Input::SetScreenSize(1280, 720);
+        Tweens::Install(world);
+        Physics::Install(world);
+        Nav::Install(world);
+    }
+    void TearDown() override {
+        Time::timeScale = 1;
+        Log::SetEnabled(true);
+    }
+
+    Target MakeEnemy(Vec3 at, bool boss = false) {
+        GameObject* root = GameObject::Create("Enemy");
+        root->tag = "Enemy";
+        root->transform()->SetPosition(at);
+        auto* e = root->AddComponent<EnemyController>();
+        e->armed = false;
+        e->firstArmedState = false;
+        e->isBoss = boss;
+        GameObject* body = GameObject::Create("Body", root->transform());
+        body->transform()->SetLocalPosition(Vec3(0, 1.0f, 0));
+        body->AddComponent<BoxCollider>()->size = Vec3(1.6f, 2.0f, 1.0f);
+        auto* hit = body->AddComponent<EnemyHit>();
+        hit->enemyController = Ref<EnemyController>(e);
+        hit->bodyPart = BodyPart::Body;
+        return {e, hit};
+    }
+
+    // A flat 80 x 80 yard, the character at the origin facing +Z, one point per
+    // entry of pointsZ (on the z axis, facing +Z) with an enemy 20 units beyond
+    // it, offset sideways by enemyX.
+    void Build(std::vector<float> pointsZ, int bullets, float enemyX = 0, bool lastIsBoss = false) {
+        GameObject* managers = GameObject::Create("Managers");
+        managers->AddComponent<EventController>();
+        managers->AddComponent<LevelController>()->priority = 1;
+        probe = managers->AddComponent<GameOverProbe>();
+        probe->priority = 50;
+        gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
+        ground->AddComponent<BoxCollider>()->size = Vec3(80, 1, 80);
+        NavMeshBuilder geometry;
+        geometry.AddBox(Vec3(0, -0.5f, 0), Vec3(40, 0.5f, 40));
+        ASSERT_TRUE(Nav::Bake(geometry));
+
+        // The character.
+        GameObject* player = GameObject::Create("Character");
+        player->tag = "Player";
+        player->layer = kIgnoreRaycastLayer;
+        auto* body = player->AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        auto* capsule = player->AddComponent<CapsuleCollider>();
+        capsule->center = Vec3(0, 0.9f, 0);
+        capsule->height = 1.8f;
+        capsule->radius = 0.3f;
+        player->AddComponent<NavMeshAgent>();
+        character = player->AddComponent<Character>();
+        character->priority = 10;
+        character->characterModelPath = "Characters/MAIN_CHAR_FULL";
+        GameObject* tpParent = GameObject::Create("ThirdPersonParent", player->transform());
+        GameObject* rig = GameObject::Create("CameraRig");
+        auto* follow = rig->AddComponent<ThirdPersonCamera>();
+        GameObject* pivot = GameObject::Create("Pivot", rig->transform());
+        GameObject* mainCam = GameObject::Create("Main Camera", pivot->transform());
+        mainCam->tag = "MainCamera";
+        mainCam->transform()->SetLocalPosition(Vec3(0.6f, 2.2f, -3.5f));
+        mainCam->AddComponent<Camera>();
+        follow->target = Ref<Character>(character);
+        follow->playerControlPivot = Ref<Transform>(pivot->transform());
+        GameObject* transition = GameObject::Create("Transition", player->transform());
+        transition->transform()->SetLocalPosition(Vec3(0, 1.6f, 0.2f));
+
+        GameObject* fpParent = GameObject::Create("FirstPersonParent", player->transform());
+        fpParent->transform()->SetLocalPosition(Vec3(0, 1.6f, 0));
+        scope = fpParent->AddComponent<FirstPersonCameraController>();
+        GameObject* sway = GameObject::Create("Sway", fpParent->transform());
+        GameObject* recoil = GameObject::Create("Recoil", sway->transform());
+        GameObject* scopeCam = GameObject::Create("Scope Camera", recoil->transform());
+        auto* cam = scopeCam->AddComponent<Camera>();
+        cam->depth = 1;
+        scope->firstPersonCamera = Ref<Camera>(cam);
+        scope->firstPersonCameraParent = Ref<Transform>(recoil->transform());
+        scope->firstPersonSwayTransform = Ref<Transform>(sway->transform());
+
+        character->m_Rigidbody = Ref<Rigidbody>(body);
+        character->m_Capsule = Ref<CapsuleCollider>(capsule);
+        character->thirdPersonParent = Ref<GameObject>(tpParent);
+        character->thirdPersonCameraObject = Ref<GameObject>(mainCam);
+        character->thirdPersonStateCamera = Ref<ThirdPersonCamera>(follow);
+        character->firstPersonParent = Ref<GameObject>(fpParent);
+        character->firstPersonCamera = Ref<Camera>(cam);
+        character->firstPersonThirdPersonTransitionPoint = Ref<Transform>(transition->transform());
+        character->bulletSpawnTransform = Ref<Transform>(scopeCam->transform());
+        character->FirstPersonState.firstPersonCameraController = Ref<FirstPersonCameraController>(scope);
+
+        // The level.
+        GameObject* levelRoot = GameObject::Create("Created_Test");
+        level = levelRoot->AddComponent<LevelProperty>();
+        level->bulletCount = bullets;
+        level->moneyValue = 350;
+        GameObject* spawn = GameObject::Create("Spawn", levelRoot->transform());
+        level->playerSpawnPoint = Ref<Transform>(spawn->transform());
+        for (std::size_t i = 0; i < pointsZ.size(); ++i) {
+            GameObject* p = GameObject::Create("Point" + std::to_string(i + 1), levelRoot->transform());
+            p->transform()->SetPosition(Vec3(0, 0, pointsZ[i]));
+            auto* pc = p->AddComponent<PointController>();
+            bool boss = lastIsBoss && i + 1 == pointsZ.size();
+            Target t = MakeEnemy(Vec3(enemyX, 0, pointsZ[i] + 20), boss);
+            pc->enemyControllers.emplace_back(t.enemy);
+            targets.push_back(t);
+            level->points.emplace_back(pc);
+            pointList.push_back(pc);
+        }
+
+        EventController* hub = EventController::Instance();
+        hub->OnBulletCountEvent.Add([this](int l, int t) { bulletEvents.emplace_back(l, t); });
+        hub->OnShowTapToRun.Add([this](bool s) { tapToRun.push_back(s); });
+        hub->OnReloadTimerEvent.Add([this](float v) { reloads.push_back(v); });
+
+        world.RunFrames(1);
+        gm->InitLevel();
+        character->SetRunStateAsCurrent();
+        character->SetLevel(level);
+        gm->StartGame(true);
+    }
+
+    State* Current() const { return character->CharacterStateMachine->CurrentState; }
+    void Frames(int n) { world.RunFrames(n, 1.0f / 60.0f); }
+    void Seconds(float s) { world.RunSeconds(s, 1.0f / 60.0f); }
+    bool RunUntil(const std::function<bool()>& done, float maxSeconds) {
+        world.RunUntil(done, maxSeconds, 1.0f / 60.0f);
+        return done();
+    }
+    bool WaitingForScope() const { return Current() == &character->ThirdPersonState && character->ThirdPersonState.WaitScope(); }
+
+    // Tap, then wait for the scope view.
+    void OpenScope() {
+        ASSERT_TRUE(RunUntil([&] { return WaitingForScope(); }, 20)) << "never reached the point";
+        Input::InjectPointerDownViewport(Vec2(0.5f, 0.5f));
+        Frames(1);
+        Input::InjectPointerUpViewport(Vec2(0.5f, 0.5f));
+        ASSERT_TRUE(RunUntil([&] { return Current() == &character->FirstPersonState; }, 2));
+    }
+    // Press, drag to `to` over a few frames, let the aim settle, release.
+    void DragAndRelease(Vec2 to, float settle = 1.2f) {
+        Input::InjectPointerDownViewport(Vec2(0.5f, 0.5f));
+        Frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            Input::InjectPointerMoveViewport(Vec2(0.5f, 0.5f) + (to - Vec2(0.5f, 0.5f)) * (i / 10.0f));
+            Frames(1);
+        }
+        Seconds(settle);
+        Input::InjectPointerUpViewport(to);
+        Frames(1);
+    }
+};
+
+// ---- a whole level
+
+TEST_F(PlayerFixture, TwoPointLevelIsWonWithThePrize) {
+    // The first enemy stands off to the right: the shot needs a drag.
+    Build({12.0f, 30.0f}, 5, 3.5f);
+    ASSERT_EQ(Current(), &character->ThirdPersonState);
+    EXPECT_EQ(character->leftBulletCount, 5);
+    ASSERT_FALSE(bulletEvents.empty());
+    EXPECT_EQ(bulletEvents.front(), std::make_pair(5, 5));
+    EXPECT_FALSE(targets[1].enemy->gameObject()->ActiveSelf()) << "later points' enemies stay hidden";
+    EXPECT_TRUE(targets[0].enemy->gameObject()->ActiveSelf());
+
+    // Holding the screen runs faster than the walking speed.
+    Seconds(0.5f);
+    Input::InjectPointerDownViewport(Vec2(0.2f, 0.2f));
+    Seconds(1.5f);
+    float held = character->Agent()->speed;
+    EXPECT_GT(held, 3.5f + 0.5f);
+    EXPECT_LE(held, 4.5f + 1e-4f);
+    Input::InjectPointerUpViewport(Vec2(0.2f, 0.2f));
+    Frames(1);
+    // 12 units: the hint showed, and the held screen hid it.
+    ASSERT_GE(tapToRun.size(), 2u);
+    EXPECT_TRUE(tapToRun[0]);
+    EXPECT_FALSE(tapToRun[1]);
+
+    ASSERT_TRUE(RunUntil([&] { return WaitingForScope(); }, 20));
+    EXPECT_NEAR(character->transform()->Position().z, 12.0f, 0.3f);
+    EXPECT_TRUE(character->m_Animator && character->m_Animator->GetBool("Cover"));
+
+    // A tap opens the scope about 0.6 s later.
+    Input::InjectPointerDownViewport(Vec2(0.5f, 0.5f));
+    Frames(1);
+    Input::InjectPointerUpViewport(Vec2(0.5f, 0.5f));
+    float t0 = Time::time;
+    ASSERT_TRUE(RunUntil([&] { return Current() == &character->FirstPersonState; }, 2));
+    EXPECT_NEAR(Time::time - t0, 0.6f, 0.06f);
+    EXPECT_TRUE(character->firstPersonParent->ActiveInHierarchy());
+    EXPECT_FALSE(character->thirdPersonParent->ActiveSelf());
+
+    // Drag right until the crosshair is on the enemy (atan(3.5 / 20) ~ 9.9 degrees), release: one shot.
+    float wantYaw = std::atan2(3.5f, 20.0f) * 180.0f / 3.14159265f;
+    float dx = wantYaw / (1280 * 0.5f * 0.5f * 40 / 70.0f);
+    DragAndRelease(Vec2(0.5f + dx, 0.5f));
+    EXPECT_EQ(character->leftBulletCount, 4);
+    ASSERT_TRUE(RunUntil([&] { return targets[0].enemy->IsDead(); }, 0.5f)) << "the shot missed";
+    // Death is reported 1.25 s later; then the character moves on.
+    ASSERT_TRUE(RunUntil([&] { return character->DestinationIndex() == 1; }, 4));
+    EXPECT_TRUE(character->InLastPoint());
+    EXPECT_TRUE(targets[1].enemy->gameObject()->ActiveSelf());
+    EXPECT_FALSE(probe->over);
+
+    OpenScope();
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.6f);
+    EXPECT_EQ(character->leftBulletCount, 3);
+    ASSERT_TRUE(RunUntil([&] { return probe->over; }, 5));
+    EXPECT_TRUE(probe->success);
+    EXPECT_EQ(probe->multiple, 1);
+    EXPECT_EQ(probe->score, 350);
+    EXPECT_EQ(probe->fail, GameOverFailType::None);
+    EXPECT_EQ(BaseLevelController::Instance()->CurrentLevel(), 2) << "a won level raises the level number";
+    EXPECT_EQ(character->DestinationIndex(), 0);
+    EXPECT_FALSE(character->IsLooping());
+}
+
+TEST_F(PlayerFixture, MissingEveryBulletLosesWithOutOfAmmo) {
+    Build({8.0f, 20.0f}, 2);
+    OpenScope();
+    // Aim at the sky: nothing on the ray.
+    DragAndRelease(Vec2(0.5f, 0.95f), 0.8f);
+    EXPECT_EQ(character->leftBulletCount, 1);
+    EXPECT_FALSE(probe->over);
+    EXPECT_TRUE(character->PointShootTrigger()) << "a miss alerts the point";
+    Seconds(0.9f);  // reload
+    DragAndRelease(Vec2(0.5f, 0.95f), 0.3f);
+    Frames(3);
+    ASSERT_TRUE(probe->over);
+    EXPECT_FALSE(probe->success);
+    EXPECT_EQ(probe->fail, GameOverFailType::OutOfAmmo);
+    EXPECT_EQ(character->leftBulletCount, 0);
+    EXPECT_FALSE(targets[0].enemy->IsDead());
+    // The machine goes back to the run state and waits there.
+    ASSERT_TRUE(RunUntil([&] { return Current() == &character->ThirdPersonState; }, 2));
+    EXPECT_TRUE(character->extraLifeAfterTransition);
+    EXPECT_FALSE(character->firstPersonParent->ActiveSelf());
+}
+
+TEST_F(PlayerFixture, ExtraLifeComesBackToTheScopeWithThreeBullets) {
+    Build({8.0f, 20.0f}, 1);
+    OpenScope();
+    DragAndRelease(Vec2(0.5f, 0.95f), 0.5f);
+    Frames(3);
+    ASSERT_TRUE(probe->over);
+    ASSERT_EQ(probe->fail, GameOverFailType::OutOfAmmo);
+    Seconds(1.0f);
+    bulletEvents.clear();
+    gm->ExtraLives();
+    EXPECT_EQ(character->leftBulletCount, 3);
+    ASSERT_FALSE(bulletEvents.empty());
+    EXPECT_EQ(bulletEvents.back(), std::make_pair(3, 1));
+    ASSERT_TRUE(RunUntil([&] { return Current() == &character->FirstPersonState; }, 2));
+    EXPECT_TRUE(character->IsLooping());
+    EXPECT_FALSE(character->extraLifeAfterTransition);
+    // Same point, weapon ready: the next release fires and kills.
+    EXPECT_EQ(character->DestinationIndex(), 0);
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.5f);
+    EXPECT_EQ(character->leftBulletCount, 2);
+    EXPECT_TRUE(RunUntil([&] { return targets[0].enemy->IsDead(); }, 0.5f));
+}
+
+TEST_F(PlayerFixture, LastBulletClearingAPointRunsToTheNextAfterAnExtraLife) {
+    Build({8.0f, 20.0f}, 1);
+    OpenScope();
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.5f);
+    EXPECT_EQ(character->leftBulletCount, 0);
+    // The kill clears point 1; moving on to point 2 with no bullets loses.
+    ASSERT_TRUE(RunUntil([&] { return probe->over; }, 5));
+    EXPECT_EQ(probe->fail, GameOverFailType::OutOfAmmo);
+    EXPECT_EQ(character->DestinationIndex(), 1);
+    Seconds(0.5f);
+    float zBefore = character->transform()->Position().z;
+    EXPECT_LT(zBefore, 10.0f);
+    gm->ExtraLives();
+    EXPECT_EQ(character->leftBulletCount, 3);
+    // It runs to point 2 first instead of opening the scope where it stands.
+    Seconds(0.5f);
+    EXPECT_EQ(Current(), &character->ThirdPersonState);
+    OpenScope();
+    EXPECT_NEAR(character->transform()->Position().z, 20.0f, 0.3f);
+    EXPECT_EQ(character->leftBulletCount, 3);
+}
+
+TEST_F(PlayerFixture, EmptyMagazineNeverFiresAndTheCountStaysAtZero) {
+    Build({8.0f, 20.0f}, 1);
+    OpenScope();
+    // Kill nothing: a shootable-free miss would lose, so shoot the enemy with the last bullet
+    // after making it a non-last point; then try again before its death is reported.
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.5f);
+    ASSERT_EQ(character->leftBulletCount, 0);
+    Seconds(0.9f);  // reloaded, death still pending
+    int shots = character->FirstPersonState.ShotsFired();
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.1f);
+    EXPECT_EQ(character->FirstPersonState.ShotsFired(), shots);
+    EXPECT_EQ(character->leftBulletCount, 0);
+    EXPECT_FALSE(probe->over) << "a kill still to be reported decides the level";
+}
+
+TEST_F(PlayerFixture, BossKillEndsTheLevelAtOnce) {
+    Build({8.0f}, 3, 0, true);
+    // A second enemy at the boss's point stays alive.
+    Target extra = MakeEnemy(Vec3(6, 0, 40));
+    pointList[0]->enemyControllers.emplace_back(extra.enemy);
+    OpenScope();
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.5f);
+    ASSERT_TRUE(RunUntil([&] { return probe->over; }, 3));
+    EXPECT_TRUE(probe->success);
+    EXPECT_EQ(probe->score, 350);
+    EXPECT_FALSE(extra.enemy->IsDead());
+}
+
+TEST_F(PlayerFixture, CheckLastEnemyIsFalseAtTheFirstPoint) {
+    Build({8.0f}, 3);
+    ASSERT_EQ(character->EnemyList().size(), 1u);
+    EXPECT_FALSE(character->CheckLastEnemy(nullptr));
+}
+
+TEST_F(PlayerFixture, ReloadGaugeEndsAtExactlyOne) {
+    Build({8.0f, 20.0f}, 5);
+    OpenScope();
+    DragAndRelease(Vec2(0.5f, 0.95f), 0.1f);
+    reloads.clear();
+    Seconds(1.0f);
+    ASSERT_GE(reloads.size(), 10u);
+    EXPECT_EQ(reloads.back(), 1.0f);
+    for (std::size_t i = 0; i + 1 < reloads.size(); ++i) {
+        EXPECT_GT(reloads[i], 0.0f);
+        EXPECT_LT(reloads[i], 1.0f);
+        EXPECT_GE(reloads[i + 1], reloads[i]);
+    }
+    EXPECT_FALSE(character->FirstPersonState.IsEmpty());
+}
+
+TEST_F(PlayerFixture, ShortPathShowsNoRunHint) {
+    Build({9.5f}, 3);
+    ASSERT_TRUE(RunUntil([&] { return WaitingForScope(); }, 10));
+    EXPECT_TRUE(tapToRun.empty());
+}
+
+TEST_F(PlayerFixture, TwoHitsStartOneOverlayTween) {
+    Build({9.5f}, 3);
+    character->OnHitPlayer();
+    int id = character->BloodScreenTweenId();
+    character->OnHitPlayer();
+    EXPECT_EQ(character->BloodScreenTweenId(), id);
+    EXPECT_EQ(Tween::Count(), 1 + 0 * id);
+}
+
+// ---- pure rules
+
+TEST(TurnTime, ClampsTheAngleOverFifty) {
+    struct Case { float angle, seconds; };
+    for (Case c : {Case{0, 0.001f}, Case{5, 0.1f}, Case{12.5f, 0.25f}, Case{180, 0.25f}})
+        EXPECT_FLOAT_EQ(ThirdPersonState::TurnTime(c.angle), c.seconds) << c.angle;
+}
+
+TEST(ScopeAim, QuarterScreenDragAsksFor38DegreesAndIsClampedTo30) {
+    float raw = FirstPersonCameraController::TargetYaw(0.25f, 1080, 0.5f, 40, 0, 0, 180);
+    EXPECT_NEAR(raw, 0.25f * 540 * 0.5f * 40 / 70, 1e-3f);
+    EXPECT_NEAR(raw, 38.57f, 0.01f);
+    EXPECT_FLOAT_EQ(FirstPersonCameraController::TargetYaw(0.25f, 1080, 0.5f, 40, 0, 0, 30), 30);
+    EXPECT_FLOAT_EQ(FirstPersonCameraController::TargetYaw(-0.25f, 1080, 0.5f, 40, 0, 0, 30), -30);
+    // A narrower scope turns less for the same drag.
+    EXPECT_LT(FirstPersonCameraController::TargetYaw(0.05f, 1080, 0.5f, 10, 0, 0, 30),
+              FirstPersonCameraController::TargetYaw(0.05f, 1080, 0.5f, 40, 0, 0, 30));
+    // An upward drag looks up (negative pitch).
+    EXPECT_LT(FirstPersonCameraController::TargetPitch(0.1f, 720, 0.5f, 40, 0, 0, 30), 0);
+}
+
+}  // namespace
