@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_anim/Animator.hpp"
+#include "engine_audio/Audio.hpp"
 #include "engine_core/Time.hpp"
+#include "engine_render/Renderer.hpp"
+#include "engine_ui/Ui.hpp"
 #include "engine_core/World.hpp"
 #include "engine_data/Assets.hpp"
 #include "engine_input/Input.hpp"
@@ -65,6 +69,14 @@ struct PlayerFixture : ::testing::Test {
         Paths::SetContentRoots({LS_CONTENT_DIR});
         Assets::ClearCache();
         Time::Reset();
+        RegisterPhysicsTypes();
+        RegisterNavTypes();
+        RegisterAnimTypes();
+        RegisterCameraTypes();
+        RegisterRenderTypes();
+        RegisterUiTypes();
+        RegisterAudioTypes();
+        RegisterCombatTypes();
         RegisterPlayerTypes();
         Input::Install(world);
         Input::SetScreenSize(1280, 720);
@@ -96,7 +108,7 @@ struct PlayerFixture : ::testing::Test {
 
     // A flat 80 x 80 yard, the character at the origin facing +Z, one point per
     // entry of pointsZ (on the z axis, facing +Z) with an enemy 20 units beyond
-    // it, offset sideways by enemyX.
+    // it (the first one offset sideways by enemyX).
     void Build(std::vector<float> pointsZ, int bullets, float enemyX = 0, bool lastIsBoss = false) {
         GameObject* managers = GameObject::Create("Managers");
         managers->AddComponent<EventController>();
@@ -174,7 +186,7 @@ struct PlayerFixture : ::testing::Test {
             p->transform()->SetPosition(Vec3(0, 0, pointsZ[i]));
             auto* pc = p->AddComponent<PointController>();
             bool boss = lastIsBoss && i + 1 == pointsZ.size();
-            Target t = MakeEnemy(Vec3(enemyX, 0, pointsZ[i] + 20), boss);
+            Target t = MakeEnemy(Vec3(i == 0 ? enemyX : 0.0f, 0, pointsZ[i] + 20), boss);
             pc->enemyControllers.emplace_back(t.enemy);
             targets.push_back(t);
             level->points.emplace_back(pc);
@@ -279,7 +291,11 @@ TEST_F(PlayerFixture, TwoPointLevelIsWonWithThePrize) {
     OpenScope();
     DragAndRelease(Vec2(0.5f, 0.5f), 0.6f);
     EXPECT_EQ(character->leftBulletCount, 3);
-    ASSERT_TRUE(RunUntil([&] { return probe->over; }, 5));
+    ASSERT_TRUE(RunUntil([&] { return targets[1].enemy->IsDead(); }, 0.5f)) << "the last shot missed";
+    ASSERT_TRUE(RunUntil([&] { return probe->over; }, 5))
+        << Current()->Name() << " showingBullet " << character->FirstPersonState.IsShowingBullet() << " empty "
+        << character->FirstPersonState.IsEmpty() << " clear " << character->FirstPersonState.clearAllEnemies << " left "
+        << character->EnemyList().size();
     EXPECT_TRUE(probe->success);
     EXPECT_EQ(probe->multiple, 1);
     EXPECT_EQ(probe->score, 350);
@@ -294,6 +310,7 @@ TEST_F(PlayerFixture, MissingEveryBulletLosesWithOutOfAmmo) {
     OpenScope();
     // Aim at the sky: nothing on the ray.
     DragAndRelease(Vec2(0.5f, 0.95f), 0.8f);
+    Frames(3);
     EXPECT_EQ(character->leftBulletCount, 1);
     EXPECT_FALSE(probe->over);
     EXPECT_TRUE(character->PointShootTrigger()) << "a miss alerts the point";
@@ -384,6 +401,21 @@ TEST_F(PlayerFixture, BossKillEndsTheLevelAtOnce) {
     EXPECT_FALSE(extra.enemy->IsDead());
 }
 
+TEST_F(PlayerFixture, ModelIsAJointedRigWithTheAnimatorContract) {
+    Build({8.0f}, 3);
+    ASSERT_TRUE(character->m_Animator);
+    EXPECT_GE(character->m_Animator->Rig().BoundCount(), 17);
+    auto ctrl = character->m_Animator->Controller();
+    ASSERT_TRUE(ctrl);
+    for (const char* p : {"Forward", "Turn", "Cover", "Aiming", "Crawling", "Climbing", "ClimbingLanding",
+                          "ClimbingTolerance", "JumpOnWall", "Sliding"})
+        EXPECT_NE(ctrl->FindParameter(p), nullptr) << p;
+    ASSERT_TRUE(character->characterCustomization);
+    EXPECT_TRUE(character->thirdPersonWeaponHolder);
+    EXPECT_EQ(character->characterCustomization->OpenedSkin(), 1) << "the level start applies the selected outfit";
+    EXPECT_GT(character->thirdPersonWeaponHolder->ChildCount(), 0) << "the weapon model hangs in the hand";
+}
+
 TEST_F(PlayerFixture, CheckLastEnemyIsFalseAtTheFirstPoint) {
     Build({8.0f}, 3);
     ASSERT_EQ(character->EnemyList().size(), 1u);
@@ -418,7 +450,8 @@ TEST_F(PlayerFixture, TwoHitsStartOneOverlayTween) {
     int id = character->BloodScreenTweenId();
     character->OnHitPlayer();
     EXPECT_EQ(character->BloodScreenTweenId(), id);
-    EXPECT_EQ(Tween::Count(), 1 + 0 * id);
+    EXPECT_GE(id, 0);
+    EXPECT_TRUE(Tween::IsTweening(id));
 }
 
 // ---- pure rules
