@@ -454,6 +454,21 @@ TEST_F(PlayerFixture, TwoHitsStartOneOverlayTween) {
     EXPECT_TRUE(Tween::IsTweening(id));
 }
 
+TEST_F(PlayerFixture, ScenePartLoadsTheCharacterWithItsCameras) {
+    GameObject* part = SceneLoader::Instantiate("Scenes/Parts/Player");
+    ASSERT_NE(part, nullptr);
+    world.RunFrames(1);
+    auto* c = part->GetComponentInChildren<Character>(true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->firstPersonCamera);
+    EXPECT_TRUE(c->thirdPersonStateCamera);
+    EXPECT_TRUE(c->FirstPersonState.firstPersonCameraController);
+    GameObject* main = GameObject::FindWithTag("MainCamera");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Name(), "Main Camera");
+    EXPECT_FLOAT_EQ(c->FirstPersonState.data.fireRate, 0.75f);
+}
+
 // ---- pure rules
 
 TEST(TurnTime, ClampsTheAngleOverFifty) {
