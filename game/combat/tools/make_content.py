@@ -242,14 +242,12 @@ def effects():
         write("Effects/%s.json" % name, {"name": name, "children": [
             {"name": "Quad", "position": [0, 0, -0.01], "rotation": [0, 180, 0], "scale": [size, size, 1], "components": [
                 {"type": "MeshRenderer", "primitive": 6, "material": {"color": color, "transparent": True}}]}]})
-    write("Effects/KillText.json", {"name": "KillText", "components": [
-        {"type": "SpriteRenderer", "size": [1.6, 0.5], "faceCamera": False, "depthTest": False},
-        {"type": "KillTextController", "spriteRenderer": None,
-         "sprites": ["Effects/Badges/HeadShot", "Effects/Badges/MultiKill"]}], "id": "root"})
-    # the badge refers to its own renderer
-    kt = json.load(open(os.path.join(ROOT, "Effects/KillText.json")))
-    kt["components"][1]["spriteRenderer"] = "root"
-    write("Effects/KillText.json", kt)
+    # The picture faces back along the badge's forward axis, which points away from the camera.
+    write("Effects/KillText.json", {"name": "KillText", "id": "root", "components": [
+        {"type": "KillTextController", "spriteRenderer": "Picture",
+         "sprites": ["Effects/Badges/HeadShot", "Effects/Badges/MultiKill"]}], "children": [
+        {"name": "Picture", "id": "Picture", "rotation": [0, 180, 0], "components": [
+            {"type": "SpriteRenderer", "size": [1.6, 0.5], "faceCamera": False, "depthTest": False}]}]})
 
     write("Effects/Bullet.json", {"name": "Bullet", "id": "root", "components": [
         {"type": "Bullet", "visualTransform": "Visual", "shootingForce": 15}], "children": [

@@ -18,7 +18,7 @@ struct BulletTimeFixture : CombatFixture {
     // The character's part: a bullet from the gun towards the struck limb.
     Bullet* FireAt(EnemyController* e, Vec3 from, EnemyController* lookAt = nullptr) {
         auto* gun = GameObject::Create("Gun");
-        Vec3 target = e->transform()->Position() + Vec3(0, 1.5f, 0);
+        Vec3 target = Aim(e, "chest");
         gun->transform()->SetPositionAndRotation(from, Math::LookRotation(glm::normalize(target - from)));
         auto hits = CastShot(from, target - from);
         EXPECT_FALSE(hits.empty());

@@ -86,6 +86,16 @@ struct CombatFixture : ::testing::Test {
         return e;
     }
 
+    // World centre of a limb's hit collider (poses move the limbs).
+    static engine::Vec3 Aim(game::EnemyController* e, const std::string& bone) {
+        engine::Transform* t = e->transform();
+        for (auto* h : e->gameObject()->GetComponentsInChildren<game::EnemyHit>())
+            if (h->gameObject()->Name() == bone) t = h->transform();
+        engine::Vec3 c(0.0f);
+        if (auto* col = t->gameObject()->GetComponent<engine::Collider>()) c = col->center;
+        return t->TransformPoint(c);
+    }
+
     // The shot as the fire routine walks it: nearest first, one hit per enemy.
     game::ShotClassification Shoot(engine::Vec3 from, engine::Vec3 dir) {
         auto c = game::ClassifyShot(game::CastShot(from, dir));
