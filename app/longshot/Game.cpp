@@ -1,5 +1,6 @@
 #include "Game.hpp"
 
+#include "Bot.hpp"
 #include "Runner.hpp"
 
 #include <CLI/CLI.hpp>
@@ -25,7 +26,9 @@
 #include "engine_render/Renderer.hpp"
 #include "engine_tween/Tween.hpp"
 #include "engine_ui/Ui.hpp"
+#include "game_combat/Combat.hpp"
 #include "game_flow/Flow.hpp"
+#include "game_player/Player.hpp"
 #include "game_services/Analytics.hpp"
 #include "game_services/Modules.hpp"
 #include "game_services/Services.hpp"
@@ -74,6 +77,8 @@ void RegisterAllTypes() {
     modules::RegisterRemoteSettingsTypes();
     game::RegisterFlowTypes();
     game::RegisterServicesTypes();
+    game::RegisterCombatTypes();
+    game::RegisterPlayerTypes();
 }
 
 namespace {
@@ -172,18 +177,22 @@ int Run(const Options& options) {
         if (name == "GameScene") reporter = Ref<RunReporter>(RunReporter::Attach());
     });
     bool playing = options.level > 0 || options.bot || script.has_value();
-    if (options.level > 0) {
+    std::optional<AimBot> bot;
+    if (options.bot) bot.emplace(options.seed);
+    int startLevel = options.level;
+    if (startLevel <= 0 && playing) startLevel = std::max(1, Prefs::GetInt("Level", 1));
+    if (startLevel > 0) {
         // As a scene that asked for an immediate start: the stored level, and AutoStart = 0.
         if (!Prefs::HasKey("RemoveAllPrefs2")) {
             Prefs::DeleteAll();
             Prefs::SetInt("RemoveAllPrefs2", 1);
         }
-        Prefs::SetInt("Level", options.level);
+        Prefs::SetInt("Level", startLevel);
         Prefs::SetInt("AutoStart", 0);
     }
 
     try {
-        world.LoadSceneNow(options.level > 0 && headless ? "GameScene" : "Boot");
+        world.LoadSceneNow(startLevel > 0 && headless ? "GameScene" : "Boot");
         auto last = std::chrono::steady_clock::now();
         int frames = 0;
         bool announcedGame = false;
@@ -196,6 +205,7 @@ int Run(const Options& options) {
                 last = now;
             }
             player.Pump(Time::unscaledTime);
+            if (bot) bot->Step();
             world.Frame(dt);
             ++frames;
             if (render && render->GetWindow().QuitRequested()) break;
@@ -230,7 +240,7 @@ int Run(const Options& options) {
                 r.gameSeconds = Time::time;
                 r.storedLevel = Prefs::GetInt("Level", 0);
             }
-            if (r.level == 0) r.level = options.level;
+            if (r.level == 0) r.level = startLevel;
             r.money = Prefs::GetInt("Money", 0);
             std::cout << r.ToJson() << std::endl;
         } else if (headless) {

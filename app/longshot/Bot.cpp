@@ -1,0 +1,217 @@
+#include "Bot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine_camera/Camera.hpp"
+#include "engine_core/Time.hpp"
+#include "engine_core/World.hpp"
+#include "engine_input/Input.hpp"
+#include "engine_physics/Physics.hpp"
+#include "game_combat/CivilianController.hpp"
+#include "game_combat/EnemyController.hpp"
+#include "game_combat/Props.hpp"
+#include "game_flow/GameManager.hpp"
+#include "game_player/Cameras.hpp"
+#include "game_player/Character.hpp"
+
+namespace longshot {
+
+using namespace engine;
+using game::BaseShootable;
+
+namespace {
+
+constexpr float kRange = 200.0f;
+// Stay out of the scope's edge bands (x or y beyond 0.1 / 0.9), where the aim drifts.
+constexpr float kEdge = 0.12f;
+
+// The first shootable on the ray to `point`, or none when scenery blocks it first.
+BaseShootable* FirstShootableTowards(const Vec3& from, const Vec3& point) {
+    Vec3 dir = point - from;
+    float dist = glm::length(dir);
+    if (dist < 1e-4f) return nullptr;
+    dir /= dist;
+    auto hits = Physics::RaycastAll(from, dir, std::min(kRange, dist + 1.0f));
+    for (const auto& h : hits) {
+        if (BaseShootable* s = BaseShootable::Find(h.gameObject())) return s;
+        return nullptr;  // scenery in the way
+    }
+    return nullptr;
+}
+
+bool IsCivilian(const BaseShootable* s) { return s && dynamic_cast<const game::CivilianController*>(s); }
+
+game::EnemyController* EnemyOf(BaseShootable* s) {
+    if (auto* hit = dynamic_cast<game::EnemyHit*>(s)) return hit->enemyController.Get();
+    return nullptr;
+}
+
+int LiveCount(const std::vector<Ref<game::EnemyController>>& list) {
+    int n = 0;
+    for (const auto& e : list)
+        if (e && !e->IsDead()) ++n;
+    return n;
+}
+
+Vec3 ColliderCenter(game::EnemyHit* part) {
+    if (auto* col = part->GetComponent<Collider>()) return part->transform()->TransformPoint(col->center);
+    return part->transform()->Position();
+}
+
+}  // namespace
+
+void AimBot::Press(Vec2 v) {
+    Input::InjectPointerDownViewport(v);
+    _pressed = true;
+    _pointer = v;
+}
+
+void AimBot::Move(Vec2 v) {
+    if (glm::length(v - _pointer) < 1e-5f) return;
+    Input::InjectPointerMoveViewport(v);
+    _pointer = v;
+}
+
+void AimBot::Release() {
+    Input::InjectPointerUpViewport(_pointer);
+    _pressed = false;
+}
+
+void AimBot::Tap() {
+    // Down now, up on the next frame: the game sees a whole tap.
+    _pointer = {0.5f, 0.35f + _random.Range(0.0f, 0.1f)};
+    Input::InjectPointerDownViewport(_pointer);
+    _pressed = true;
+    _tapFrames = 1;
+}
+
+bool AimBot::RayIsSafe(Camera& cam) const {
+    Ray ray = cam.ViewportPointToRay(Vec3(0.5f, 0.5f, 0.0f));
+    for (const auto& h : Physics::RaycastAll(ray.origin, ray.direction, kRange)) {
+        if (BaseShootable* s = BaseShootable::Find(h.gameObject())) return !IsCivilian(s);
+    }
+    return true;
+}
+
+std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& cam) {
+    Vec3 eye = cam.transform()->Position();
+    std::optional<Target> best;
+    auto consider = [&](const Vec3& point, float score) {
+        if (!best || score > best->score) best = Target{point, score};
+    };
+    auto& enemies = c.EnemyList();
+    for (const auto& ref : enemies) {
+        game::EnemyController* enemy = ref.Get();
+        if (!enemy || enemy->IsDead()) continue;
+        for (game::EnemyHit* part : enemy->GetComponentsInChildren<game::EnemyHit>()) {
+            Vec3 p = ColliderCenter(part);
+            BaseShootable* first = FirstShootableTowards(eye, p);
+            if (!first || IsCivilian(first)) continue;
+            game::EnemyController* struck = EnemyOf(first);
+            if (!struck || struck->IsDead()) continue;
+            float score = (part->bodyPart == game::BodyPart::Head ? 2.0f : part->bodyPart == game::BodyPart::Body ? 1.5f : 1.0f);
+            if (struck != enemy) score -= 0.5f;  // still a kill, just not the one aimed at
+            score -= glm::length(p - eye) * 0.001f;
+            consider(p, score);
+        }
+    }
+    // Props that take two or more of this point's enemies with them.
+    for (BaseShootable* s : World::Current().FindObjectsOfType<BaseShootable>()) {
+        const std::vector<Ref<game::EnemyController>>* list = nullptr;
+        if (auto* e = dynamic_cast<game::ExplosionTrigger*>(s)) list = &e->enemyControllers;
+        else if (auto* k = dynamic_cast<game::Container*>(s)) list = &k->enemyControllers;
+        else if (auto* w = dynamic_cast<game::SwatterShootable*>(s)) list = &w->affectedEnemies;
+        if (!list || LiveCount(*list) < 2) continue;
+        bool ofThisPoint = false;
+        for (const auto& e : *list)
+            for (const auto& mine : enemies)
+                if (e && e.Get() == mine.Get() && !e->IsDead()) ofThisPoint = true;
+        if (!ofThisPoint) continue;
+        Vec3 p = s->transform()->Position();
+        if (auto* col = s->GetComponent<Collider>()) p = s->transform()->TransformPoint(col->center);
+        if (FirstShootableTowards(eye, p) != s) continue;
+        consider(p, 3.0f + LiveCount(*list));
+    }
+    return best;
+}
+
+void AimBot::Step() {
+    _phaseTime += Time::unscaledDeltaTime;
+    if (_tapFrames > 0) {
+        if (--_tapFrames == 0) Release();
+        return;
+    }
+    auto* gm = game::GameManager::Instance();
+    if (!gm) return;
+    if (gm->isTutorial) {  // the tutorial panel waits for a tap
+        if (_phaseTime > 0.3f) {
+            Tap();
+            _phaseTime = 0;
+        }
+        return;
+    }
+    auto* c = World::Current().FindObjectOfType<game::Character>();
+    if (!c || !c->CharacterStateMachine || gm->isGameOver || !gm->isGameStart) {
+        if (_pressed) Release();
+        return;
+    }
+    game::State* state = c->CharacterStateMachine->CurrentState;
+    if (state == &c->FirstPersonState) {
+        game::FirstPersonState& fp = c->FirstPersonState;
+        Camera* cam = c->firstPersonCamera.Get();
+        auto* controller = fp.firstPersonCameraController.Get();
+        bool busy = fp.clearAllEnemies || fp.IsShowingBullet() || c->characterStatusData.isBulletCamera || fp.IsEmpty();
+        if (busy || !cam || !controller || fp.isExiting) {
+            if (_pressed && _phase == Phase::Aiming) Release();  // never happens mid-aim: the game reloads after a shot
+            _phase = Phase::Waiting;
+            return;
+        }
+        auto target = ChooseTarget(*c, *cam);
+        if (!target) return;
+        if (!_pressed) {
+            Press({0.5f, 0.5f});
+            _pressEuler = cam->transform()->LocalEulerAngles();
+            _phase = Phase::Aiming;
+            _phaseTime = 0;
+            _steadyFrames = 0;
+            return;
+        }
+        // Where the drag must be for the scope to look at the target: the inverse of
+        // the scope's drag-to-angle rule, from the rotation it had when the drag began.
+        Transform* ct = cam->transform();
+        Vec3 d = target->point - ct->Position();
+        if (Transform* parent = ct->Parent()) d = parent->InverseTransformDirection(d);
+        float yaw = std::atan2(d.x, d.z) * Math::Rad2Deg;
+        float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * Math::Rad2Deg;
+        float k = controller->lookSpeed * controller->BaseFov() / 70.0f;
+        float w = static_cast<float>(Input::ScreenWidth()), h = static_cast<float>(Input::ScreenHeight());
+        Vec2 want{0.5f + Math::DeltaAngle(_pressEuler.y, yaw) / (w * 0.5f * k),
+                  0.5f + Math::DeltaAngle(_pressEuler.x, pitch) / (-h * 0.5f * k)};
+        want = glm::clamp(want, Vec2(kEdge), Vec2(1.0f - kEdge));
+        Move(want);
+
+        Vec3 vp = cam->WorldToViewportPoint(target->point);
+        float err = glm::length(Vec2(vp.x, vp.y) - Vec2(0.5f));
+        _steadyFrames = (vp.z > 0 && err < 0.004f) ? _steadyFrames + 1 : 0;
+        bool settled = _steadyFrames >= 3 || (_phaseTime > 2.5f && err < 0.02f);
+        if ((settled || _phaseTime > 4.0f) && RayIsSafe(*cam)) {
+            Release();
+            ++_shots;
+            _phase = Phase::Waiting;
+            _phaseTime = 0;
+        }
+        return;
+    }
+    if (_pressed) Release();
+    // Run state: at a point with enemies left, a tap opens the scope.
+    if (c->AtCurrentPoint() && !c->isMovingToPoint && LiveCount(c->EnemyList()) > 0) {
+        if (_phase != Phase::WaitScope || _phaseTime > 1.5f) {
+            Tap();
+            _phase = Phase::WaitScope;
+            _phaseTime = 0;
+        }
+    }
+}
+
+}  // namespace longshot

@@ -1,0 +1,56 @@
+#pragma once
+// The aiming bot: plays a level through the same pointer events a player makes.
+// It waits for cover, taps to open the scope, drags the crosshair onto a visible
+// enemy (the head when it can), never fires while a civilian is the first
+// shootable on the ray, prefers a prop that takes two or more enemies with it,
+// releases to fire, and taps where the game waits for a tap.
+#include <optional>
+
+#include "engine_core/Object.hpp"
+#include "engine_math/Math.hpp"
+#include "engine_math/Random.hpp"
+
+namespace engine {
+class Camera;
+}
+
+namespace game {
+class Character;
+}
+
+namespace longshot {
+
+class AimBot {
+public:
+    explicit AimBot(unsigned seed) : _random(seed) {}
+    // Decides this frame's pointer events; call before World::Frame.
+    void Step();
+
+    int Shots() const { return _shots; }
+
+private:
+    struct Target {
+        engine::Vec3 point;       // where the crosshair must rest
+        float score = 0;          // higher is better
+    };
+    enum class Phase { Idle, Tapping, WaitScope, Aiming, Waiting };
+
+    std::optional<Target> ChooseTarget(game::Character& c, engine::Camera& cam);
+    bool RayIsSafe(engine::Camera& cam) const;  // no civilian first on the centre ray
+    void Press(engine::Vec2 viewport);
+    void Move(engine::Vec2 viewport);
+    void Release();
+    void Tap();
+
+    Phase _phase = Phase::Idle;
+    float _phaseTime = 0;
+    bool _pressed = false;
+    engine::Vec2 _pointer{0.5f, 0.5f};
+    engine::Vec3 _pressEuler{0.0f};
+    int _steadyFrames = 0;
+    int _shots = 0;
+    int _tapFrames = 0;
+    engine::Random _random;
+};
+
+}  // namespace longshot
