@@ -469,6 +469,60 @@ TEST_F(PlayerFixture, ScenePartLoadsTheCharacterWithItsCameras) {
     EXPECT_FLOAT_EQ(c->FirstPersonState.data.fireRate, 0.75f);
 }
 
+TEST_F(PlayerFixture, TutorialTriggerOpensBelowLevelTwentyAndAlwaysGoes) {
+    Build({9.5f}, 3);
+    CapsuleCollider* body = character->m_Capsule.Get();
+    std::vector<std::string> opened;
+    TutorialTrigger::OnTutorialRequested.Add(character, [&](const std::string& k) { opened.push_back(k); });
+    auto makeTrigger = [](const std::string& key) {
+        auto* t = GameObject::Create("Tutorial")->AddComponent<TutorialTrigger>();
+        t->tutorialKey = key;
+        return Ref<TutorialTrigger>(t);
+    };
+    TutorialTrigger::HasTutorial = [](const std::string& k) { return k == "Scope"; };
+
+    // No step for the key: a warning, the trigger stays.
+    Log::SetEnabled(true);  // the game manager turns the platform log off
+    LogCapture log;
+    Ref<TutorialTrigger> unknown = makeTrigger("Nope");
+    unknown->OnTriggerEnter(*body);
+    Frames(1);
+    EXPECT_TRUE(unknown);
+    EXPECT_TRUE(log.Contains("Tutorial data not defined! : Nope"));
+
+    Ref<TutorialTrigger> known = makeTrigger("Scope");
+    known->OnTriggerEnter(*body);
+    EXPECT_EQ(Time::timeScale, 0.0f);
+    Time::timeScale = 1;
+    Frames(1);
+    EXPECT_FALSE(known);
+    ASSERT_EQ(opened.size(), 1u);
+
+    BaseLevelController::Instance()->SetCurrentLevel(20);
+    Ref<TutorialTrigger> late = makeTrigger("Scope");
+    late->OnTriggerEnter(*body);
+    Frames(1);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(opened.size(), 1u) << "never opens at level 20 and above";
+    TutorialTrigger::HasTutorial = nullptr;
+}
+
+TEST_F(PlayerFixture, CameraTriggerDoublesHeightAndDistanceAndBack) {
+    Build({9.5f}, 3);
+    Transform* cam = character->thirdPersonCameraObject->transform();
+    Vec3 start = cam->LocalPosition();
+    auto* trigger = GameObject::Create("CameraTrigger")->AddComponent<CameraTrigger>();
+    trigger->OnTriggerEnter(*character->m_Capsule.Get());
+    Seconds(1.1f);
+    EXPECT_NEAR(cam->LocalPosition().y, start.y * 2, 1e-3f);
+    EXPECT_NEAR(cam->LocalPosition().z, start.z * 2, 1e-3f);
+    EXPECT_NEAR(cam->LocalPosition().x, start.x, 1e-3f);
+    trigger->OnTriggerExit(*character->m_Capsule.Get());
+    Seconds(1.1f);
+    EXPECT_NEAR(cam->LocalPosition().y, start.y, 1e-3f);
+    EXPECT_NEAR(cam->LocalPosition().z, start.z, 1e-3f);
+}
+
 // ---- pure rules
 
 TEST(TurnTime, ClampsTheAngleOverFifty) {

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine_anim/Animator.hpp"
+#include "engine_audio/Audio.hpp"
+#include "engine_core/Time.hpp"
+#include "engine_core/World.hpp"
+#include "engine_data/Assets.hpp"
+#include "engine_input/Input.hpp"
+#include "engine_nav/Nav.hpp"
+#include "engine_physics/Physics.hpp"
+#include "engine_platform/Paths.h"
+#include "engine_platform/SettingsStore.h"
+#include "engine_render/Renderer.hpp"
+#include "engine_tween/Tween.hpp"
+#include "engine_ui/Ui.hpp"
+#include "game_combat/Combat.hpp"
+#include "game_flow/EventController.hpp"
+#include "game_flow/Boot.hpp"
+#include "game_flow/Flow.hpp"
+#include "game_flow/GameManager.hpp"
+#include "game_player/Player.hpp"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+MeshRenderer* Box(const std::string& name, Vec3 pos, Vec3 size, Color color, Transform* parent = nullptr) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->transform()->SetPosition(pos);
+    go->transform()->SetLocalScale(size);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->primitive = PrimitiveType::Box;
+    r->material.color = color;
+    return r;
+}
+
+struct PlayerViewTest : ::testing::Test {
+    World world;
+    RenderSystem* render = nullptr;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Prefs::Use(SettingsStore::InMemory());
+        Paths::SetContentRoots({LS_CONTENT_DIR});
+        Assets::ClearCache();
+        Time::Reset();
+        RegisterPhysicsTypes();
+        RegisterNavTypes();
+        RegisterAnimTypes();
+        RegisterCameraTypes();
+        RegisterRenderTypes();
+        RegisterUiTypes();
+        RegisterAudioTypes();
+        RegisterCombatTypes();
+        RegisterPlayerTypes();
+        Input::Install(world);
+        Tweens::Install(world);
+        Ui::Install(world);
+        Physics::Install(world);
+        Nav::Install(world);
+        Audio::Install(world, true);
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.offscreen = true;
+        o.vsync = false;
+        render = Render::Install(world, o);
+        if (!render) GTEST_SKIP() << "no GLES 3.0 context can be made here";
+        render->GetRenderer().SetUiSource([] { return &Ui::DrawList(); });
+        const char* keep = std::getenv("LS_SCREENSHOT_DIR");
+        dir = keep && *keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path() / "longshot_player_views";
+        std::filesystem::create_directories(dir);
+    }
+
+    static Vec3 Pixel(const Image& img, int x, int y) {
+        const unsigned char* p = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
+        return Vec3(p[0], p[1], p[2]);
+    }
+};
+
+TEST_F(PlayerViewTest, RunViewAndScopeView) {
+    GameObject* managers = GameObject::Create("Managers");
+    managers->AddComponent<EventController>();
+    managers->AddComponent<LevelController>()->priority = 1;
+    managers->AddComponent<AssetController>();
+    GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles(Vec3(45, 35, 0));
+
+    // A yard with crates, the point behind a low wall and two enemies far off.
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vec3(80, 1, 120);
+    Box("GroundMesh", Vec3(0, -0.5f, 0), Vec3(80, 1, 120), Color(0.46f, 0.52f, 0.34f, 1));
+    NavMeshBuilder geometry;
+    geometry.AddBox(Vec3(0, -0.5f, 0), Vec3(40, 0.5f, 60));
+    ASSERT_TRUE(Nav::Bake(geometry));
+    Box("Wall", Vec3(0, 0.5f, 16.2f), Vec3(3, 1, 0.4f), Color(0.6f, 0.55f, 0.48f, 1));
+    for (int i = 0; i < 6; ++i)
+        Box("Crate", Vec3(-11.0f + (i % 3) * 9, 0.75f, 28.0f + (i / 3) * 14), Vec3(1.5f, 1.5f, 1.5f), Color(0.55f, 0.4f, 0.22f, 1));
+    Box("Hut", Vec3(6, 2, 42), Vec3(6, 4, 5), Color(0.7f, 0.66f, 0.58f, 1));
+
+    GameObject* part = SceneLoader::Instantiate("Scenes/Parts/Player");
+    ASSERT_NE(part, nullptr);
+    Character* character = part->GetComponentInChildren<Character>(true);
+    ASSERT_NE(character, nullptr);
+
+    GameObject* levelRoot = GameObject::Create("Created_View");
+    auto* level = levelRoot->AddComponent<LevelProperty>();
+    level->bulletCount = 5;
+    level->playerSpawnPoint = Ref<Transform>(GameObject::Create("Spawn", levelRoot->transform())->transform());
+    GameObject* point = GameObject::Create("Point1", levelRoot->transform());
+    point->transform()->SetPosition(Vec3(0, 0, 15));
+    auto* pc = point->AddComponent<PointController>();
+    level->points.emplace_back(pc);
+    for (float x : {-1.5f, 2.0f}) {
+        GameObject* enemy = GameObject::Create("Enemy");
+        enemy->transform()->SetPosition(Vec3(x, 0, 40));
+        auto* e = enemy->AddComponent<EnemyController>();
+        e->armed = false;
+        e->firstArmedState = false;
+        GameObject* bodyObj = GameObject::Create("Body", enemy->transform());
+        bodyObj->transform()->SetLocalPosition(Vec3(0, 0.9f, 0));
+        bodyObj->AddComponent<BoxCollider>()->size = Vec3(0.6f, 1.8f, 0.4f);
+        bodyObj->AddComponent<EnemyHit>()->enemyController = Ref<EnemyController>(e);
+        Box("Torso", Vec3(x, 1.1f, 40), Vec3(0.55f, 0.8f, 0.35f), Color(0.55f, 0.12f, 0.1f, 1), enemy->transform());
+        Box("Head", Vec3(x, 1.7f, 40), Vec3(0.25f, 0.25f, 0.25f), Color(0.85f, 0.65f, 0.5f, 1), enemy->transform());
+        Box("Legs", Vec3(x, 0.35f, 40), Vec3(0.45f, 0.7f, 0.3f), Color(0.2f, 0.2f, 0.22f, 1), enemy->transform());
+        pc->enemyControllers.emplace_back(e);
+    }
+
+    world.RunFrames(1);
+    gm->InitLevel();
+    character->SetRunStateAsCurrent();
+    character->SetLevel(level);
+    gm->StartGame(true);
+
+    // Mid-run: the third-person view behind the character.
+    world.RunSeconds(1.5f);
+    std::string runShot = (dir / "player_run_view.png").string();
+    ASSERT_TRUE(render->Screenshot(runShot));
+    Image run = render->GetRenderer().ReadPixels(kW, kH);
+    std::cout << "run view: " << runShot << "\n";
+
+    world.RunUntil([&] { return character->ThirdPersonState.WaitScope(); }, 10);
+    ASSERT_TRUE(character->ThirdPersonState.WaitScope());
+    Input::InjectPointerDownViewport(Vec2(0.5f, 0.5f));
+    world.RunFrames(1);
+    Input::InjectPointerUpViewport(Vec2(0.5f, 0.5f));
+    world.RunSeconds(1.0f);
+    ASSERT_EQ(character->CharacterStateMachine->CurrentState, &character->FirstPersonState);
+    world.RunSeconds(0.5f);
+    std::string scopeShot = (dir / "player_scope_view.png").string();
+    ASSERT_TRUE(render->Screenshot(scopeShot));
+    Image scope = render->GetRenderer().ReadPixels(kW, kH);
+    std::cout << "scope view: " << scopeShot << "\n";
+
+    // The scope: dark outside the lens, the scene inside it.
+    Vec3 corner = Pixel(scope, 4, 4), edge = Pixel(scope, 20, kH / 2);
+    EXPECT_LT(corner.x + corner.y + corner.z, 60) << "outside the lens is the scope's rim";
+    EXPECT_LT(edge.x + edge.y + edge.z, 60);
+    Vec3 lens = Pixel(scope, kW / 2 + 40, kH / 2 + 40);
+    EXPECT_GT(lens.x + lens.y + lens.z, 120) << "the scene shows through the lens";
+    // The run view has no rim.
+    Vec3 runCorner = Pixel(run, 4, kH - 5);
+    EXPECT_GT(runCorner.x + runCorner.y + runCorner.z, 120);
+}
+
+}  // namespace
