@@ -523,6 +523,21 @@ TEST_F(PlayerFixture, CameraTriggerDoublesHeightAndDistanceAndBack) {
     EXPECT_NEAR(cam->LocalPosition().z, start.z, 1e-3f);
 }
 
+TEST_F(PlayerFixture, MissingWeaponSkinLeavesTheHoldersEmptyAndLogs) {
+    Build({9.5f}, 3);
+    ASSERT_TRUE(character->thirdPersonWeaponHolder);
+    ASSERT_GT(character->thirdPersonWeaponHolder->ChildCount(), 0);
+    Character::SelectedVisual = [] { return Character::Visual{"NoSuchRifle", 2}; };
+    Log::SetEnabled(true);
+    LogCapture log;
+    character->UpdateVisual();
+    Frames(1);
+    Character::SelectedVisual = nullptr;
+    EXPECT_EQ(character->thirdPersonWeaponHolder->ChildCount(), 0);
+    EXPECT_TRUE(log.Contains("Resource not found : Weapons/NoSuchRifle"));
+    EXPECT_EQ(character->characterCustomization->OpenedSkin(), 2) << "the outfit still changes";
+}
+
 // ---- pure rules
 
 TEST(TurnTime, ClampsTheAngleOverFifty) {
