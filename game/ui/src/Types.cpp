@@ -1,0 +1,103 @@
+#include "engine_data/Register.hpp"
+#include "game_ui/Decor.hpp"
+#include "game_ui/GameUi.hpp"
+#include "game_ui/Panels.hpp"
+#include "game_ui/UIController.hpp"
+
+namespace game {
+
+namespace {
+template <class P>
+void Panel(engine::TypeRegistry& r, const char* name) {
+    r.Component<P>(name).template Base<BasePanel>();
+}
+}  // namespace
+
+void RegisterUiGameTypes() {
+    auto& r = engine::TypeRegistry::Get();
+    if (!r.Find<BaseController>())
+        r.Component<BaseController>("BaseController")
+            .Field("priority", &BaseController::priority)
+            .Field("isEnabledOnGameOver", &BaseController::isEnabledOnGameOver);
+
+    r.Component<BasePanel>("BasePanel")
+        .Field("panelName", &BasePanel::panelName)
+        .Field("thisRectTransform", &BasePanel::thisRectTransform)
+        .Field("panelImage", &BasePanel::panelImage);
+    r.Component<BasePopup>("BasePopup").Field("popupName", &BasePopup::popupName);
+    r.Component<PopupsController>("PopupsController")
+        .Field("popups", &PopupsController::popups)
+        .Field("backgroundImage", &PopupsController::backgroundImage);
+
+    r.Component<BaseUIController>("BaseUIController")
+        .Base<BaseController>()
+        .Field("panels", &BaseUIController::panels)
+        .Field("contractsMenuToken", &BaseUIController::contractsMenuToken)
+        .Field("shopOpenToken", &BaseUIController::shopOpenToken);
+    r.Component<UIController>("UIController")
+        .Base<BaseUIController>()
+        .Field("alertPanel", &UIController::alertPanel)
+        .Field("alertTemplate", &UIController::alertTemplate)
+        .Field("alertPrototype", &UIController::alertPrototype);
+    r.Component<AlertController>("AlertController")
+        .Field("canvasGroup", &AlertController::_canvasGroup)
+        .Field("textMesh", &AlertController::_textMesh);
+
+    r.Component<GamePanel>("GamePanel")
+        .Base<BasePanel>()
+        .Field("bulletHolderImage", &GamePanel::bulletHolderImage)
+        .Field("bulletCountText", &GamePanel::bulletCountText)
+        .Field("reloadTimerImage", &GamePanel::reloadTimerImage)
+        .Field("bossImage", &GamePanel::bossImage)
+        .Field("bossSprites", &GamePanel::bossSprites)
+        .Field("bulletHolderImageInGame", &GamePanel::bulletHolderImageInGame)
+        .Field("bulletCountTextInGame", &GamePanel::bulletCountTextInGame)
+        .Field("tapToRunText", &GamePanel::tapToRunText)
+        .Field("scopeCanvas", &GamePanel::scopeCanvas)
+        .Field("scopeCanvasName", &GamePanel::scopeCanvasName);
+    r.Component<TutorialPanel>("TutorialPanel")
+        .Base<BasePanel>()
+        .Field("tutorialTitleTextMeshPro", &TutorialPanel::tutorialTitleTextMeshPro)
+        .Field("tutorialDescriptionTextMeshPro", &TutorialPanel::tutorialDescriptionTextMeshPro)
+        .Field("tutorialHintText", &TutorialPanel::tutorialHintText);
+    r.Component<FinishPanel>("FinishPanel").Base<BasePanel>().Field("scoreText", &FinishPanel::scoreText);
+    r.Component<LoadingPanel>("LoadingPanel")
+        .Base<BasePanel>()
+        .Field("loadingFillBar", &LoadingPanel::loadingFillBar)
+        .Field("waitTime", &LoadingPanel::waitTime);
+    r.Component<MenuPanel>("MenuPanel")
+        .Base<BasePanel>()
+        .Field("playButton", &MenuPanel::playButton)
+        .Field("levelText", &MenuPanel::levelText)
+        .Field("dailyGiftButton", &MenuPanel::dailyGiftButton);
+    r.Component<GameOverPanel>("GameOverPanel")
+        .Base<BasePanel>()
+        .Field("titleText", &GameOverPanel::titleText)
+        .Field("subtitleText", &GameOverPanel::subtitleText)
+        .Field("buttonText", &GameOverPanel::buttonText)
+        .Field("actionButton", &GameOverPanel::actionButton);
+    Panel<VehicleGamePanel>(r, "VehicleGamePanel");
+    Panel<MapPanel>(r, "MapPanel");
+    Panel<IntroductionPanel>(r, "IntroductionPanel");
+    Panel<StoryPanel>(r, "StoryPanel");
+    Panel<MissionPanel>(r, "MissionPanel");
+    Panel<StorePanel>(r, "StorePanel");
+    Panel<DailyGiftPanel>(r, "DailyGiftPanel");
+
+    r.Component<UIAnimation>("UIAnimation")
+        .Field("animationObject", &UIAnimation::animationObject)
+        .Field("scaleFactor", &UIAnimation::scaleFactor)
+        .Field("tweenType", &UIAnimation::tweenType)
+        .Field("delayTime", &UIAnimation::delayTime)
+        .Field("time", &UIAnimation::time)
+        .Field("isPingPongLoop", &UIAnimation::isPingPongLoop)
+        .Field("loopTimes", &UIAnimation::loopTimes);
+    r.Component<UIRotater>("UIRotater")
+        .Field("rotationSpeed", &UIRotater::rotationSpeed)
+        .Field("minScale", &UIRotater::minScale)
+        .Field("maxScale", &UIRotater::maxScale)
+        .Field("scaleSpeed", &UIRotater::scaleSpeed);
+    r.Component<UiAction>("UiAction").Field("action", &UiAction::action).Field("argument", &UiAction::argument);
+}
+
+}  // namespace game
