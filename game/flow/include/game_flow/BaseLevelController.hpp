@@ -6,7 +6,13 @@
 #include "engine_core/Object.hpp"
 #include "game_flow/BaseController.hpp"
 
+namespace engine {
+class GameObject;
+}
+
 namespace game {
+
+class LevelProperty;
 
 class BaseLevelController : public BaseController {
 public:
@@ -23,6 +29,13 @@ public:
 
     void Awake() override;
     void StartGame() override {}
+
+    // Level lookups and the built level; the level library's controller fills
+    // them in (none here).
+    virtual LevelProperty* GetCurrentLevelProperty() { return nullptr; }
+    virtual LevelProperty* GetLevelPropertyByLevelNumber(int /*levelNumber*/) { return nullptr; }
+    virtual LevelProperty* CurrentLevelData() const { return nullptr; }
+    virtual void OnCreateSpecialLevel(LevelProperty* /*levelProperty*/, engine::GameObject* /*createdLevel*/) {}
 
 protected:
     // Applies the debug level when it is set.

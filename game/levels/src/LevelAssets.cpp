@@ -1,0 +1,163 @@
+#include "game_levels/LevelAssets.hpp"
+
+#include <chrono>
+#include <map>
+
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_data/Register.hpp"
+#include "engine_nav/Nav.hpp"
+#include "engine_physics/Physics.hpp"
+#include "game_combat/BaseShootable.hpp"
+#include "game_combat/EnemyController.hpp"
+#include "game_player/LevelProperty.hpp"
+
+namespace game {
+
+namespace {
+
+struct CacheEntry {
+    std::weak_ptr<const engine::Template> level;
+    std::shared_ptr<LevelAsset> asset;
+};
+
+std::map<std::string, CacheEntry>& Cache() {
+    static std::map<std::string, CacheEntry> cache;
+    return cache;
+}
+
+const engine::Json* FindComponent(const engine::Json& object, const std::string& type) {
+    auto it = object.find("components");
+    if (it == object.end() || !it->is_array()) return nullptr;
+    for (const auto& c : *it)
+        if (c.is_object() && c.value("type", std::string()) == type) return &c;
+    return nullptr;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Solid geometry that stays where it is: no trigger, no body of its own or
+// above it, and not part of something that dies, falls or explodes.
+bool IsStaticGeometry(const engine::BoxCollider& box) {
+    if (box.isTrigger) return false;
+    for (engine::Transform* t = box.transform(); t; t = t->Parent()) {
+        engine::GameObject* go = t->gameObject();
+        if (go->GetComponent<engine::Rigidbody>() || go->GetComponent<BaseShootable>() || go->GetComponent<EnemyController>())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<LevelAsset> LevelAssets::Load(const std::string& name, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<LevelAsset> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (!engine::Assets::IsSafeName(name)) return fail("level name \"" + name + "\" is not a plain asset name");
+    const std::string path = "Levels/" + name;
+    std::shared_ptr<const engine::Template> level;
+    try {
+        level = engine::Assets::LoadTemplate(path);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    if (!level || !level->root) return fail("level asset not found: " + path);
+
+    CacheEntry& entry = Cache()[name];
+    if (entry.asset && entry.level.lock() == level) return entry.asset;
+
+    const engine::Json* json = FindComponent(*level->root, "LevelProperty");
+    if (!json) return fail(path + ".json: the root object has no LevelProperty");
+    const engine::TypeInfo* type = engine::TypeRegistry::Get().Find<LevelProperty>();
+    if (!type) return fail("LevelProperty is not registered");
+
+    auto asset = std::make_shared<LevelAsset>();
+    asset->name = name;
+    asset->level = level;
+    asset->property = std::make_shared<LevelProperty>();
+    // Object references only mean something in a built copy; the shared asset keeps the plain values.
+    engine::Json fields = *json;
+    for (const char* key : {"type", "enabled", "points", "playerSpawnPoint"}) fields.erase(key);
+    engine::LoadContext ctx;
+    ctx.file = path + ".json";
+    ctx.object = level->root->value("name", name);
+    try {
+        engine::LoadFields(*type, asset->property.get(), fields, ctx);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    entry.level = level;
+    entry.asset = asset;
+    return asset;
+}
+
+std::shared_ptr<LevelAsset> LevelAssets::Of(const LevelProperty* property) {
+    for (auto& [name, entry] : Cache())
+        if (entry.asset && entry.asset->property.get() == property) return entry.asset;
+    return nullptr;
+}
+
+void LevelAssets::ClearCache() { Cache().clear(); }
+
+engine::NavBakeSettings LevelNavSettings() {
+    engine::NavBakeSettings s;
+    s.agentRadius = 0.4f;
+    s.agentHeight = 1.0f;    // crawl passages are 1.2 high
+    s.agentMaxClimb = 0.5f;  // wall steps are 0.45
+    s.cellSize = 0.2f;
+    s.cellHeight = 0.1f;
+    return s;
+}
+
+std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report) {
+    engine::NavMeshBuilder builder;
+    std::vector<engine::NavBox> boxes;
+    for (engine::BoxCollider* box : root->GetComponentsInChildren<engine::BoxCollider>()) {
+        if (!IsStaticGeometry(*box)) continue;
+        engine::Transform* t = box->transform();
+        engine::NavBox b;
+        b.center = t->TransformPoint(box->center);
+        b.halfExtents = box->size * 0.5f * t->LossyScale();
+        b.rotation = t->Rotation();
+        boxes.push_back(b);
+    }
+    builder.AddBoxes(boxes);
+    return engine::Nav::Bake(builder, LevelNavSettings(), report);
+}
+
+BuiltLevel BuildLevelContent(const LevelAsset& asset) {
+    BuiltLevel built;
+    auto start = std::chrono::steady_clock::now();
+    engine::GameObject* root = engine::SceneLoader::Instantiate(*asset.level, nullptr);
+    try {
+        root->transform()->SetPositionAndRotation(engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+        root->SetName("Created_" + root->Name());
+        LevelProperty* property = root->GetComponent<LevelProperty>();
+        if (!property) throw engine::ContentError(asset.level->path + ".json", root->Name(), "components", "no LevelProperty");
+        property->bulletCount = asset.property->bulletCount;
+        property->moneyValue = asset.property->moneyValue;
+        if (property->scenePrefab) {
+            auto environment = property->scenePrefab.Get();
+            if (!environment)
+                throw engine::ContentError(asset.level->path + ".json", root->Name(), "scenePrefab",
+                                           "template not found: " + property->scenePrefab.path);
+            built.environment = engine::SceneLoader::Instantiate(*environment, root->transform());
+            built.environment->transform()->SetLocalPositionAndRotation(property->sceneLocalPosition,
+                                                                        engine::Math::Euler(property->sceneLocalEulerAngles));
+        }
+        built.root = root;
+        built.property = property;
+    } catch (...) {
+        engine::DestroyImmediate(root);
+        throw;
+    }
+    built.instantiateMilliseconds = MillisecondsSince(start);
+    built.navMesh = BakeLevelNavMesh(built.root, &built.bake);
+    return built;
+}
+
+}  // namespace game
