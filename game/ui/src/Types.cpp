@@ -39,9 +39,8 @@ void RegisterUiGameTypes() {
         .Field("alertPanel", &UIController::alertPanel)
         .Field("alertTemplate", &UIController::alertTemplate)
         .Field("alertPrototype", &UIController::alertPrototype);
-    r.Component<AlertController>("AlertController")
-        .Field("canvasGroup", &AlertController::_canvasGroup)
-        .Field("textMesh", &AlertController::_textMesh);
+    // Finds its opacity and text on its own object, so copies need no references.
+    r.Component<AlertController>("AlertController");
 
     r.Component<GamePanel>("GamePanel")
         .Base<BasePanel>()
