@@ -1,0 +1,507 @@
+import json, os, math
+ROOT='/work/main/content'
+os.makedirs(ROOT+'/Levels',exist_ok=True); os.makedirs(ROOT+'/Environments',exist_ok=True)
+
+PAL={
+ 'rooftop':dict(ground='#8A8D91',b=['#B0A48F','#7E8A97','#9C8F7E','#6F7782'],trim='#5B5F66',accent='#C9733A',cover='#6E6A63',sky='#9CC3E6',hor='#F2D7B5',amb='#6E7480'),
+ 'street':dict(ground='#3C3F44',b=['#A0522D','#C9B79C','#8C6D5A','#B7A48A'],trim='#9A9A94',accent='#D6B04C',cover='#7A7F86',sky='#8FB8E0',hor='#DCE6EE',amb='#6A6E76'),
+ 'harbour':dict(ground='#8B6F4E',b=['#B03A2E','#2F6FA7','#D9A441','#3E7D4F'],trim='#5E4B36',accent='#E0E0D8',cover='#6B5A45',sky='#7FB0D6',hor='#D4E4EC',amb='#66727C',water='#2E6E8E'),
+ 'desert':dict(ground='#D8B98A',b=['#B89968','#C7AC7D','#A68A5B','#9E8660'],trim='#8A7350',accent='#7A7F4E',cover='#A68A5B',sky='#A8CBEA',hor='#F5E3C0',amb='#8A7C68'),
+ 'forest':dict(ground='#4F7A3A',b=['#6B7A45','#7D6A4A','#5E6B3C','#846E4E'],trim='#5C4033',accent='#2F5D2B',cover='#5C4033',sky='#8EB7D2',hor='#D9E6D2',amb='#5A6A55'),
+}
+NIGHT=dict(sky='#0B1226',hor='#1F2A44',amb='#1C2233',fog='#141B2C',sun='#8FA6D9')
+
+def box(name,pos,scale,color,col=True,rot=None,prim=1):
+    o={'name':name,'position':[round(v,3) for v in pos],'scale':[round(v,3) for v in scale],
+       'components':[{'type':'MeshRenderer','primitive':prim,'material':{'color':color}}]}
+    if rot: o['rotation']=rot
+    if col: o['components'].append({'type':'BoxCollider'})
+    return o
+
+def solid(name,x0,x1,y0,y1,z0,z1,color,col=True):
+    return box(name,[(x0+x1)/2,(y0+y1)/2,(z0+z1)/2],[x1-x0,y1-y0,z1-z0],color,col)
+
+class Env:
+    def __init__(s,name,theme,night=False,fog=0.0):
+        s.name=name; s.theme=theme; s.p=PAL[theme]; s.objs=[]; s.night=night; s.fog=fog; s.n=0
+    def add(s,o): s.objs.append(o); return o
+    def id(s,base): s.n+=1; return '%s_%d'%(base,s.n)
+    def building(s,x0,x1,z0,z1,h,ci=0,base=0.0):
+        s.add(solid(s.id('Building'),x0,x1,base,base+h,z0,z1,s.p['b'][ci%len(s.p['b'])]))
+        s.add(solid(s.id('Roof'),x0-0.15,x1+0.15,base+h,base+h+0.2,z0-0.15,z1+0.15,s.p['trim'],col=False))
+        # windows: dark stripes on the face towards the street, no collider
+        face = x0-0.03 if x0>0 else x1+0.03
+        for k in range(1,int(h//3)+1):
+            y=base+k*3-1.2
+            if y+0.8<base+h: s.add(box(s.id('Windows'),[face,y,(z0+z1)/2],[0.05,0.8,(z1-z0)*0.8],'#2B3440' if not s.night else '#E8C86A',col=False))
+    def cover(s,x,z,w=2.0,h=1.0,d=0.5,yaw=0,base=0.0,color=None):
+        o=box(s.id('Cover'),[x,base+h/2,z],[w,h,d],color or s.p['cover'])
+        if yaw: o['rotation']=[0,yaw,0]
+        s.add(o)
+    def json(s):
+        p=s.p
+        sky=dict(type='LevelSkybox',isFog=s.fog>0,fogIntensity=s.fog if s.fog>0 else 0.0025,
+                 sunColor=NIGHT['sun'] if s.night else '#FFF3DE',sunIntensity=0.35 if s.night else 1.0,
+                 sunRotation=[25,-40,0] if s.night else [50,35,0],dayTime=0 if s.night else 12,
+                 ambientMode=3,ambientColor=NIGHT['amb'] if s.night else p['amb'],
+                 skyColor=NIGHT['sky'] if s.night else p['sky'],skyHorizonColor=NIGHT['hor'] if s.night else p['hor'])
+        if s.fog>0: sky['fogColor']=NIGHT['fog'] if s.night else '#C8C8C0'
+        return {'name':'Environment_'+s.name,'components':[sky],'children':s.objs}
+
+def ground(env,x0,x1,z0,z1,y=0.0,color=None):
+    env.add(solid('Ground',x0,x1,y-1,y,z0,z1,color or env.p['ground']))
+
+class Level:
+    def __init__(s,idx,name,theme,ltype=0,night=False,fog=0.0,mapi=0,zone=0):
+        s.idx=idx; s.name=name; s.env=Env(name,theme,night,fog); s.ltype=ltype
+        s.children=[]; s.points=[]; s.ne=0; s.nc=0; s.np=0; s.mapi=mapi; s.zone=zone; s.spawn=[0,0,-4]
+    def point(s,pos,yaw=0,fov=40,limit=30,leave=0):
+        pid='p%d'%(len(s.points)+1)
+        o={'name':'Point_%d'%(len(s.points)+1),'id':pid,'position':pos,'rotation':[0,yaw,0],
+           'components':[{'type':'PointController','fovValue':fov,'scopeRotateLimit':limit,'leaveAnimation':leave,
+                          'reachAnimation':0,'enemyControllers':[],'civilianControllers':[]}]}
+        s.children.append(o); s.points.append(o); return o
+    def top(s,x,z):
+        best=None
+        for o in s.env.objs:
+            if 'rotation' in o or not any(c['type']=='BoxCollider' for c in o['components']): continue
+            (cx,cy,cz),(sx,sy,sz)=o['position'],o['scale']
+            if abs(x-cx)<=sx/2 and abs(z-cz)<=sz/2:
+                t=cy+sy/2
+                if best is None or t>best: best=t
+        return round(best if best is not None else 0.0,3)
+    def enemy(s,pt,pos,kind='Rifle',yaw=None,outfit=None,idle=0,cover=0,dont=False,boss=False):
+        if pos[1]=='top': pos=[pos[0],s.top(pos[0],pos[2]),pos[2]]
+        s.ne+=1; eid='e%d'%s.ne
+        if yaw is None:
+            dx=pt['position'][0]-pos[0]; dz=pt['position'][2]-pos[2]; yaw=round(math.degrees(math.atan2(dx,dz)),1)
+        ov={'isBoss':boss,'enemyIdleAnimationType':idle,'enemyCoverAnimationType':cover}
+        if kind!='Boss':
+            ov['outfitIndex']=(s.ne%2) if outfit is None else outfit; ov['dontMove']=dont
+        s.children.append({'template':'Characters/Enemy_'+kind,'id':eid,'name':'Enemy_%d'%s.ne,'position':pos,'rotation':[0,yaw,0],
+                           'overrides':{'EnemyController':ov}})
+        pt['components'][0]['enemyControllers'].append(eid); return eid
+    def civilian(s,pt,pos,kind='Dancer',anim=1,yaw=0,outfit=0):
+        s.nc+=1; cid='c%d'%s.nc
+        s.children.append({'template':'Characters/Civilian_'+kind,'id':cid,'name':'Civilian_%d'%s.nc,'position':pos,'rotation':[0,yaw,0],
+                           'overrides':{'CivilianController':{'outfitIndex':outfit,'animationName':anim,'startAnimationDelay':True}}})
+        pt['components'][0]['civilianControllers'].append(cid); return cid
+    def prop(s,kind,pos,enemies=(),civs=(),yaw=0,comp='ExplosionTrigger'):
+        s.np+=1; oid='prop%d'%s.np
+        s.children.append({'template':'Props/'+kind,'id':oid,'name':kind+'_%d'%s.np,'position':pos,'rotation':[0,yaw,0],
+                           'overrides':{comp:{'enemyControllers':list(enemies),'civilianControllers':list(civs)}}})
+        return oid
+    def vehicle(s,pos,yaw=0,color='#4A5A3A',enemies=(),civs=()):
+        x,y,z=pos
+        c=math.cos(math.radians(yaw)); sn=math.sin(math.radians(yaw))
+        def off(dx,dz): return [x+dx*c+dz*sn, z-dx*sn+dz*c]
+        e=s.env
+        b=box(e.id('VehicleBody'),[x,y+0.75,z],[1.9,0.9,4.2],color,rot=[0,yaw,0]); e.add(b)
+        cab=box(e.id('VehicleCab'),[*off(0,-0.4)[:1],y+1.55,off(0,-0.4)[1]],[1.7,0.7,2.0],'#2B3440',rot=[0,yaw,0]); e.add(cab)
+        for dx,dz in ((-0.95,1.4),(0.95,1.4),(-0.95,-1.4),(0.95,-1.4)):
+            px,pz=off(dx,dz)
+            e.add(box(e.id('Wheel'),[px,y+0.4,pz],[0.8,0.25,0.8],'#1E1E1E',col=False,rot=[0,yaw,90],prim=4))
+        tx,tz=off(0,-2.25)
+        return s.prop('VehicleFuelTank',[round(tx,2),y+0.3,round(tz,2)],enemies,civs,yaw,comp='VehiclePartTrigger')
+    def trigger(s,name,pos,size,comps):
+        s.children.append({'name':name,'position':pos,'components':[{'type':'BoxCollider','isTrigger':True,'size':size}]+comps})
+    def write(s):
+        lp={'type':'LevelProperty','levelIndex':s.idx,'levelType':s.ltype,'points':[p['id'] for p in s.points],
+            'bulletCount':5,'moneyValue':200,'scenePrefab':'Environments/'+s.name,'sceneLocalPosition':[0,0,0],
+            'sceneLocalEulerAngles':[0,0,0],'playerSpawnPoint':'spawn','mapIndex':s.mapi,'zoneIndex':s.zone}
+        root={'name':s.name,'components':[lp],'children':[{'name':'PlayerSpawn','id':'spawn','position':s.spawn,'rotation':[0,0,0]}]+s.children}
+        json.dump(root,open(ROOT+'/Levels/%s.json'%s.name,'w'),indent=1)
+        json.dump(s.env.json(),open(ROOT+'/Environments/%s.json'%s.name,'w'),indent=1)
+        return sum(len(p['components'][0]['enemyControllers']) for p in s.points)
+
+def street_corridor(L,length,theme_h=(6,9,12),left=True,right=True,width=7.0):
+    e=L.env
+    ground(e,-30,30,-12,length+20)
+    if e.theme=='street':
+        e.add(solid('SidewalkL',-width-2.5,-width+0.5,0,0.15,-12,length+20,e.p['trim']))
+        e.add(solid('SidewalkR',width-0.5,width+2.5,0,0.15,-12,length+20,e.p['trim']))
+    z=-10; i=0
+    while z<length+15:
+        d=8+(i%3)*2; h=theme_h[i%len(theme_h)]
+        if left: e.building(-width-9,-width-1.5+ (0.5 if i%2 else 0),z,z+d-1,h,i)
+        if right: e.building(width+1.5,width+9,z,z+d-1,theme_h[(i+1)%len(theme_h)],i+1)
+        z+=d; i+=1
+    e.add(solid('EndWall',-width-2,width+2,0,4,length+18,length+19,e.p['b'][1]))
+
+LEVELS=[]
+def reg(f): LEVELS.append(f); return f
+
+def rooftop(L,length,night=False,jump=False):
+    e=L.env; p=e.p
+    e.add(solid('StreetBelow',-60,60,-15,-14,-40,length+60,'#3C3F44',col=False))
+    ground(e,-6,6,-8,length+4,color=p['ground'])           # the player's roof
+    e.add(solid('Parapet_L',-6.3,-6,0,0.9,-8,length+4,p['trim']))
+    e.add(solid('Parapet_R',6,6.3,0,0.9,-8,length+4,p['trim']))
+    e.add(solid('RoofBody',-6,6,-14,-1,-8,length+4,p['b'][0]))
+    e.add(solid('AC_Unit_1',2.5,4.2,0,1.3,2,3.5,'#C0C4C8'))
+    e.add(solid('AC_Unit_2',-4.5,-3,0,1.3,length-6,length-4.5,'#C0C4C8'))
+    e.add(solid('WaterTank',-4.8,-3.2,0,2.6,length*0.5,length*0.5+1.6,p['accent']))
+    # neighbours across the gap, at several heights
+    hs=[3,-2,6,1,8,-1]
+    z=-6; i=0
+    while z<length+40:
+        h=hs[i%len(hs)]
+        e.building(-22,-12,z,z+8,h+14,i,base=-14)
+        e.building(12,22,z+3,z+11,hs[(i+2)%len(hs)]+14,i+1,base=-14)
+        z+=10; i+=1
+    e.building(-8,8,length+16,length+26,20,2,base=-14)
+    return hs
+
+@reg
+def L1():
+    L=Level(1,'Rooftop_Dawn','rooftop',mapi=0,zone=0)
+    rooftop(L,20)
+    p=L.point([0,0,4],0,fov=40)
+    e=L.env; e.add(solid('Cover_p1',-1.2,1.2,0,1.0,5.2,5.7,e.p['cover']))
+    L.enemy(p,[-1,'top',37.5],idle=0)
+    L.enemy(p,[3.5,'top',38.5],idle=1)
+    return L
+
+@reg
+def L2():
+    L=Level(2,'Street_Market','street',mapi=0,zone=0)
+    street_corridor(L,40)
+    e=L.env
+    for k,(x,z) in enumerate([(-4,18),(4,22),(-3.5,44),(3.8,48)]):
+        e.add(box(e.id('Stall'),[x,0.5,z],[2.4,1.0,1.6],e.p['accent']))
+        e.add(box(e.id('Awning'),[x,2.4,z],[2.8,0.1,2.0],['#C23B22','#2F6FA7'][k%2],col=False))
+    p1=L.point([0,0,4],0,fov=40); e.cover(0,5.4,2.4)
+    L.enemy(p1,[-3,0,20]); L.civilian(p1,[-5.5,0,21.5],'Walker',3,yaw=90)
+    L.enemy(p1,[9.3,'top',24],dont=True)  # rooftop right (building h)
+    p2=L.point([2,0,28],-5,fov=38); e.cover(2,29.4,2.4)
+    L.enemy(p2,[-2,0,46]); L.enemy(p2,[4.5,0,50],idle=2); L.civilian(p2,[-4.5,0,47],'Dancer',1,yaw=180)
+    return L
+
+def harbour(L,length):
+    e=L.env; p=e.p
+    e.add(box('Water',[0,-1.4,length/2],[20,1,20],p['water'],col=False,prim=5))
+    e.add(solid('SeaFloor',-100,100,-3,-2.5,-60,length+80,'#1F4E66',col=False))
+    ground(e,-9,9,-10,length+25,color=p['ground'])
+    e.add(solid('QuayEdge',-9.4,-9,0,0.3,-10,length+25,p['trim']))
+    e.add(solid('Warehouse',14,30,-14,8,-10,length+25,p['b'][3]))
+    e.add(solid('WarehouseBase',9,30,-3,0,-10,length+25,'#6E6A63'))
+    # crane
+    e.add(solid('CraneLeg_1',-15,-14,-3,14,length*0.6,length*0.6+1,'#D9A441',col=False))
+    e.add(solid('CraneLeg_2',-15,-14,-3,14,length*0.6+6,length*0.6+7,'#D9A441',col=False))
+    e.add(solid('CraneBoom',-16,4,14,15,length*0.6+3,length*0.6+4,'#D9A441',col=False))
+    e.add(box('Ship',[-24,1,length*0.5],[10,6,40],'#4A4F57',col=False))
+
+def container(e,x,z,level=0,ci=0,yaw=0,long=6.0):
+    o=box(e.id('Container'),[x,1.3+level*2.6,z],[2.4,2.6,long],e.p['b'][ci%4]); 
+    if yaw: o['rotation']=[0,yaw,0]
+    e.add(o)
+
+@reg
+def L3():
+    L=Level(3,'Harbour_Docks','harbour',mapi=0,zone=1)
+    harbour(L,40); e=L.env
+    for k,(x,z,lv) in enumerate([(-6,20,0),(6,24,0),(6,24,1),(-6,40,0),(5.5,46,0)]): container(e,x,z,lv,k)
+    p1=L.point([0,0,4],0); e.cover(0,5.4,2.4,color='#6B5A45')
+    a=L.enemy(p1,[-2.5,0,24]); b=L.enemy(p1,[-1,0,25.5],idle=1)
+    L.prop('ExplosiveBarrel',[-1.8,0,23.2],[a,b])
+    L.enemy(p1,[6,'top',22.5],dont=True)
+    p2=L.point([-1,0,28],5,fov=38); e.cover(-1,29.4,2.4,color='#6B5A45')
+    L.enemy(p2,[2,0,44]); L.enemy(p2,[-3,0,48],idle=2)
+    L.civilian(p2,[-6,0,46],'Walker',3,yaw=90)
+    return L
+
+def desert(L,length):
+    e=L.env; p=e.p
+    ground(e,-40,40,-15,length+40)
+    e.add(solid('Wall_L',-14,-13,0,3,-10,length+25,p['b'][0]))
+    e.add(solid('Wall_R',13,14,0,3,-10,length+25,p['b'][0]))
+    e.add(solid('Wall_Back',-14,14,0,3,length+25,length+26,p['b'][0]))
+    for k in range(4):
+        e.add(box(e.id('Dune'),[-30+k*20,-2,length+45],[18,8,10],'#CDAE7E',col=False,prim=2))
+
+def watchtower(e,x,z,h=4.0):
+    for dx,dz in ((-1,-1),(1,-1),(-1,1),(1,1)):
+        e.add(box(e.id('TowerLeg'),[x+dx*1.1,h/2,z+dz*1.1],[0.25,h,0.25],e.p['trim']))
+    e.add(solid(e.id('TowerDeck'),x-1.6,x+1.6,h,h+0.25,z-1.6,z+1.6,e.p['b'][2]))
+    e.add(solid(e.id('TowerRail'),x-1.6,x+1.6,h+0.25,h+0.85,z-1.6,z-1.45,e.p['b'][2]))
+    e.add(box(e.id('TowerRoof'),[x,h+2.6,z],[3.6,0.2,3.6],e.p['accent'],col=False))
+    return h+0.25
+
+def tent(e,x,z,yaw=0,color=None):
+    o=box(e.id('Tent'),[x,1.1,z],[3,2.2,4],color or e.p['accent']); o['rotation']=[0,yaw,0]; e.add(o)
+    r=box(e.id('TentRoof'),[x,2.35,z],[2.3,0.3,4.2],e.p['trim'],col=False); r['rotation']=[0,yaw,45]; e.add(r)
+
+def sandbags(e,x,z,w=2.4,yaw=0):
+    e.cover(x,z,w,0.9,0.7,yaw,color=e.p['cover'])
+
+@reg
+def L4():
+    L=Level(4,'Desert_Outpost','desert',mapi=0,zone=1)
+    desert(L,40); e=L.env
+    tent(e,-8,22); tent(e,8,44,90)
+    p1=L.point([0,0,4],0); sandbags(e,0,5.4)
+    a=L.enemy(p1,[3,0,22]); b=L.enemy(p1,[5,0,23.5],idle=2)
+    L.vehicle([4,0,26],90,'#6B6B3A',[a,b])
+    p2=L.point([-2,0,28],0,fov=38); sandbags(e,-2,29.4)
+    L.enemy(p2,[-4,0,46]); sandbags(e,-4,44.6); L.enemy(p2,[2,0,48],idle=1)
+    return L
+
+@reg
+def L5():
+    L=Level(5,'Rooftop_Boss','rooftop',ltype=1,mapi=0,zone=2)
+    rooftop(L,24); e=L.env
+    e.add(solid('Helipad',-4,4,6.2,6.25,43,49,'#D6B04C',col=False))
+    p1=L.point([0,0,4],0); e.add(solid('Cover_p1',-1.2,1.2,0,1.0,5.2,5.7,e.p['cover']))
+    L.enemy(p1,[-12.8,'top',38]); L.enemy(p1,[12.8,'top',40],dont=True)
+    p2=L.point([1,0,20],0,fov=36)
+    e.add(solid('Cover_p2',-0.2,2.2,0,1.0,21.2,21.7,e.p['cover']))
+    L.enemy(p2,[-2,'top',42],kind='Boss',boss=True); L.enemy(p2,[2.5,'top',43],idle=1)
+    return L
+
+def forest(L,length):
+    e=L.env; p=e.p
+    ground(e,-40,40,-15,length+40)
+    import random; r=random.Random(L.idx)
+    for k in range(40):
+        side=-1 if k%2 else 1
+        x=side*r.uniform(9,30); z=r.uniform(-10,length+35)
+        e.add(box(e.id('Trunk'),[x,2,z],[0.5,4,0.5],p['trim']))
+        s=r.uniform(2.5,4)
+        e.add(box(e.id('Canopy'),[x,4+s/2,z],[s,s*1.2,s],p['accent'] if k%3 else '#3E6B32',col=False,prim=2))
+    for k in range(5):
+        e.add(box(e.id('Hill'),[-45+k*22,-3,length+55],[26,14,14],'#3E6032',col=False,prim=2))
+
+def campfire(e,x,z):
+    e.add(box(e.id('FireStones'),[x,0.15,z],[1.2,0.3,1.2],'#777777',col=False,prim=4))
+    e.add(box(e.id('Embers'),[x,0.35,z],[0.6,0.2,0.6],'#E0662B',col=False,prim=2))
+
+def log_cover(e,x,z,yaw=90):
+    o=box(e.id('Log'),[x,0.45,z],[0.9,2.6,0.9],e.p['trim'],prim=4); o['rotation']=[0,yaw,90]
+    e.add(o)
+    # the log's collider as a plain box (the cylinder's bounds)
+    e.add(box(e.id('LogBlock'),[x,0.45,z],[2.6,0.9,0.9] if yaw==90 else [0.9,0.9,2.6],e.p['trim'],col=True,prim=0))
+
+@reg
+def L6():
+    L=Level(6,'Forest_Camp','forest',mapi=0,zone=2)
+    forest(L,44); e=L.env
+    tent(e,-6,24,0); tent(e,6,22,0,'#5E6B3C'); campfire(e,0,25)
+    p1=L.point([0,0,2],0); log_cover(e,0,3.4)
+    L.enemy(p1,[-2.5,0,22]); L.enemy(p1,[2.5,0,26],idle=3)
+    # crawl passage: a low tunnel of brush and logs on the way to the second point
+    e.add(solid('Crawl_Wall_L',-3.2,-1.2,0,1.35,8,13,'#3E6B32'))
+    e.add(solid('Crawl_Wall_R',1.2,3.2,0,1.35,8,13,'#3E6B32'))
+    e.add(solid('Crawl_Roof',-3.2,3.2,1.2,1.35,8,13,'#5C4033'))
+    e.add(solid('Brush_L',-9,-3.2,0,2.5,8,13,'#2F5D2B'))
+    e.add(solid('Brush_R',3.2,9,0,2.5,8,13,'#2F5D2B'))
+    L.trigger('CrawlMarker',[0,0.6,10.5],[2.4,1.2,5],[])
+    p2=L.point([0,0,30],0,fov=38); log_cover(e,0,31.4)
+    L.enemy(p2,[-3,0,48]); L.enemy(p2,[3,0,50],idle=2); L.civilian(p2,[6,0,49],'Dancer2',2,yaw=-90,outfit=1)
+    return L
+
+@reg
+def L7():
+    L=Level(7,'Street_Night','street',night=True,fog=0.02,mapi=0,zone=2)
+    street_corridor(L,40); e=L.env
+    for z in (10,26,42):
+        e.add(box(e.id('LampPost'),[-6.2,2.5,z],[0.15,5,0.15],'#2B2B2B'))
+        e.add(box(e.id('Lamp'),[-5.8,5,z],[0.6,0.25,0.4],'#FFE08A',col=False))
+    p1=L.point([0,0,4],0,fov=36); e.cover(0,5.4,2.4)
+    L.enemy(p1,[-2,0,20],idle=1); L.enemy(p1,[3,0,23])
+    L.civilian(p1,[-5,0,21],'Walker',3,yaw=90)
+    p2=L.point([-1,0,28],0,fov=34); e.cover(-1,29.4,2.4)
+    L.enemy(p2,[1,0,44]); L.enemy(p2,[9.3,'top',40],dont=True)
+    return L
+
+@reg
+def L8():
+    L=Level(8,'Harbour_Containers','harbour',mapi=0,zone=3)
+    harbour(L,44); e=L.env
+    # a stack to climb: crates as steps and a ladder on its side
+    for k in range(6):
+        e.add(solid(e.id('Crate'),-6.2,-3.8,0,0.45*(k+1),12+k*0.7,12.7+k*0.7,'#8B6F4E'))
+    e.add(solid('ClimbStack',-6.2,-3.8,0,2.7,16.2,24,e.p['b'][0]))
+    for k in range(8):
+        e.add(box(e.id('LadderRung'),[-3.7,0.3+k*0.33,11.6],[0.8,0.06,0.06],'#D9A441',col=False))
+    e.add(box('LadderRail_L',[-4.1,1.35,11.6],[0.06,2.7,0.06],'#D9A441',col=False))
+    e.add(box('LadderRail_R',[-3.3,1.35,11.6],[0.06,2.7,0.06],'#D9A441',col=False))
+    L.trigger('LadderMarker',[-3.7,1,11.2],[1,2,0.8],[])
+    p1=L.point([0,0,4],0); e.cover(0,5.4,2.4,color='#6B5A45')
+    L.enemy(p1,[4,0,22]); L.enemy(p1,[-1,0,26],idle=2)
+    for k,(x,z,lv) in enumerate([(6,30,0),(6,30,1),(-6.5,40,0),(2,46,0)]): container(e,x,z,lv,k+1)
+    p2=L.point([-5,2.7,22],10,fov=36)
+    L.enemy(p2,[6,'top',31],dont=True); L.enemy(p2,[-2,0,44]); L.enemy(p2,[-4,0,51],idle=1)
+    L.prop('GasTank',[-1,0,45.5],['e4'])
+    return L
+
+@reg
+def L9():
+    L=Level(9,'Desert_Watchtower','desert',mapi=0,zone=3)
+    desert(L,40); e=L.env
+    h=watchtower(e,-7,24); h2=watchtower(e,8,44,5)
+    tent(e,6,22,90)
+    p1=L.point([0,0,4],0); sandbags(e,0,5.4)
+    L.enemy(p1,[-7,h,23.8],dont=True); L.enemy(p1,[2,0,24]); sandbags(e,2,22.6)
+    p2=L.point([1,0,28],0,fov=36); sandbags(e,1,29.4)
+    L.enemy(p2,[8,h2,43.8],dont=True); L.enemy(p2,[-3,0,46],idle=1); L.civilian(p2,[-6,0,47],'Walker',3,yaw=90,outfit=1)
+    return L
+
+@reg
+def L10():
+    L=Level(10,'Harbour_Boss','harbour',ltype=1,mapi=0,zone=4)
+    harbour(L,44); e=L.env
+    for k,(x,z,lv) in enumerate([(-6,22,0),(6,24,0),(-6,22,1),(5,44,0),(-5,46,0)]): container(e,x,z,lv,k)
+    p1=L.point([0,0,4],0); e.cover(0,5.4,2.4,color='#6B5A45')
+    a=L.enemy(p1,[-1.5,0,24]); b=L.enemy(p1,[1.5,0,25],idle=1); L.enemy(p1,[-6,'top',22],dont=True)
+    L.prop('ExplosiveBarrel',[0,0,23],[a,b])
+    p2=L.point([1,0,30],0,fov=34); e.cover(1,31.4,2.4,color='#6B5A45')
+    L.enemy(p2,[0,0,50],kind='Boss',boss=True); L.enemy(p2,[2.5,0,49]); L.civilian(p2,[-3.5,0,50],'Dancer',1,yaw=180)
+    return L
+
+@reg
+def L11():
+    L=Level(11,'Rooftop_Jump','rooftop',mapi=0,zone=4)
+    rooftop(L,30); e=L.env
+    p1=L.point([0,0,4],0,leave=1); e.add(solid('Cover_p1',-1.2,1.2,0,1.0,5.2,5.7,e.p['cover']))
+    L.enemy(p1,[-12.8,'top',18]); L.enemy(p1,[12.8,'top',21],idle=1)
+    # a wall across the roof, jumped onto when leaving the first point (steps on both sides)
+    e.add(solid('JumpWall',-6,6,0,0.9,10,11.2,e.p['b'][1]))
+    e.add(solid('JumpStep_Front',-6,6,0,0.45,9.3,10,e.p['b'][1]))
+    e.add(solid('JumpStep_Back',-6,6,0,0.45,11.2,11.9,e.p['b'][1]))
+    p2=L.point([1,0,22],0,fov=36); e.add(solid('Cover_p2',-0.2,2.2,0,1.0,23.2,23.7,e.p['cover']))
+    L.enemy(p2,[-2,'top',48]); L.enemy(p2,[3,'top',49],idle=2); L.civilian(p2,[6.5,'top',47] if False else [6.5,6,47],'Dancer',1,yaw=180)
+    return L
+
+@reg
+def L12():
+    L=Level(12,'Forest_River','forest',mapi=0,zone=5)
+    forest(L,50); e=L.env
+    e.add(box('River',[14,0.02,30],[10,1,80],e.env_water if False else '#2E6E8E',col=False,prim=5))
+    tent(e,-6,20); campfire(e,-2,22)
+    p1=L.point([0,0,2],0); log_cover(e,0,3.4)
+    L.enemy(p1,[-4,0,21]); L.enemy(p1,[1.5,0,24],idle=3); L.civilian(p1,[11,0,22],'Swimmer',4,yaw=-90)
+    p2=L.point([-2,0,28],0,fov=38); log_cover(e,-2,29.4)
+    L.enemy(p2,[-5,0,44]); L.enemy(p2,[0,0,46],idle=1)
+    p3=L.point([2,0,46-10],10,fov=36); log_cover(e,2,37.4)
+    L.enemy(p3,[6,0,58]); L.enemy(p3,[0,0,60],idle=2); L.civilian(p3,[-4,0,58],'Dancer2',2,yaw=90,outfit=1)
+    return L
+
+@reg
+def L13():
+    L=Level(13,'Street_Plaza','street',mapi=0,zone=5)
+    street_corridor(L,56); e=L.env
+    e.add(box('Fountain',[0,0.5,40],[5,1,5],'#9A9A94',prim=4)); e.add(solid('FountainBlock',-2.3,2.3,0,1,37.7,42.3,'#9A9A94',col=True))
+    p1=L.point([0,0,4],0); e.cover(0,5.4,2.4)
+    a=L.enemy(p1,[-3,0,20]); b=L.enemy(p1,[-1.5,0,21.5],idle=1)
+    L.prop('ExplosiveBarrel',[-2.2,0,20.6],[a,b])
+    L.enemy(p1,[9.3,'top',24],dont=True)
+    p2=L.point([3,0,26],0,fov=38); e.cover(3,27.4,2.4)
+    c=L.enemy(p2,[-3.5,0,46]); d=L.enemy(p2,[-5,0,47.5],idle=2)
+    L.vehicle([-4.5,0,50],0,'#2F6FA7',[c,d])
+    L.civilian(p2,[4,0,46],'Walker',3,yaw=-90)
+    p3=L.point([-2,0,36-2],0,fov=36); e.cover(-2,35.4,2.4)
+    L.enemy(p3,[2,0,58]); L.enemy(p3,[-9.3,'top',60],dont=True)
+    return L
+
+@reg
+def L14():
+    L=Level(14,'Desert_Convoy','desert',mapi=0,zone=6)
+    desert(L,56); e=L.env
+    p1=L.point([0,0,4],0); sandbags(e,0,5.4)
+    a=L.enemy(p1,[4,0,22]); b=L.enemy(p1,[6,0,24],idle=1); L.vehicle([5,0,27],0,'#6B6B3A',[a,b])
+    p2=L.point([-2,0,26],0,fov=38); sandbags(e,-2,27.4)
+    c=L.enemy(p2,[-6,0,44]); d=L.enemy(p2,[-4,0,45.5],idle=2); L.vehicle([-7,0,48],20,'#7A7F4E',[c,d])
+    L.enemy(p2,[3,0,46])
+    p3=L.point([1,0,40],0,fov=36); sandbags(e,1,41.4)
+    h=watchtower(e,6,62); L.enemy(p3,[6,h,61.8],dont=True); L.enemy(p3,[-2,0,62]); sandbags(e,-2,60.6)
+    return L
+
+@reg
+def L15():
+    L=Level(15,'Desert_Boss','desert',ltype=1,mapi=0,zone=6)
+    desert(L,44); e=L.env
+    e.add(solid('Bunker',-5,5,0,3.2,44,52,e.p['b'][3])); e.add(solid('BunkerRoof',-5.5,5.5,3.2,3.5,43.5,52.5,e.p['trim'],col=False))
+    p1=L.point([0,0,4],0); sandbags(e,0,5.4)
+    h=watchtower(e,-8,24); L.enemy(p1,[-8,h,23.8],dont=True); L.enemy(p1,[3,0,22]); L.enemy(p1,[5.5,0,24],idle=1)
+    p2=L.point([1,0,28],0,fov=34); sandbags(e,1,29.4)
+    L.enemy(p2,[0,0,42],kind='Boss',boss=True); L.enemy(p2,[3,0,41.5]); L.civilian(p2,[-4,0,42],'Walker',3,yaw=90)
+    return L
+
+@reg
+def L16():
+    L=Level(16,'Harbour_Night','harbour',night=True,fog=0.025,mapi=0,zone=7)
+    harbour(L,44); e=L.env
+    for z in (8,24,40): e.add(box(e.id('DockLight'),[8.6,3,z],[0.3,6,0.3],'#2B2B2B')); e.add(box(e.id('Lamp'),[8.2,6,z],[0.6,0.3,0.6],'#FFE08A',col=False))
+    for k,(x,z,lv) in enumerate([(-6,22,0),(6,26,0),(6,26,1),(-5,44,0)]): container(e,x,z,lv,k)
+    p1=L.point([0,0,4],0,fov=36); e.cover(0,5.4,2.4,color='#6B5A45')
+    L.enemy(p1,[-2,0,24]); L.enemy(p1,[6,'top',25],dont=True)
+    p2=L.point([-1,0,30],0,fov=34); e.cover(-1,31.4,2.4,color='#6B5A45')
+    L.enemy(p2,[2,0,46]); L.enemy(p2,[-1.5,0,50],idle=1); L.civilian(p2,[5,0,48],'Dancer2',2,yaw=-90)
+    return L
+
+@reg
+def L17():
+    L=Level(17,'Forest_Ridge','forest',mapi=0,zone=7)
+    forest(L,64); e=L.env
+    e.add(solid('Ridge',4,16,0,3,20,44,'#5E6B3C'))
+    for k in range(6): e.add(solid(e.id('RidgeStep'),4,16,0,0.45*(k+1),16+k*0.7 if False else 44+ (5-k)*0.7,44.7+(5-k)*0.7,'#5E6B3C'))
+    p1=L.point([0,0,2],0); log_cover(e,0,3.4)
+    L.enemy(p1,[8,3,24],dont=True); L.enemy(p1,[-3,0,22]); L.civilian(p1,[-6,0,23],'Walker',3,yaw=90)
+    p2=L.point([-2,0,18],0,fov=38); log_cover(e,-2,19.4)
+    L.enemy(p2,[10,3,40],dont=True); L.enemy(p2,[-4,0,38],idle=1)
+    p3=L.point([2,0,34],0,fov=36); log_cover(e,2,35.4)
+    L.enemy(p3,[-3,0,52]); L.enemy(p3,[3,0,54],idle=2)
+    tent(e,-6,56); campfire(e,0,57)
+    p4=L.point([0,0,50-2],0,fov=34); log_cover(e,0,49.4)
+    L.enemy(p4,[-4,0,64]); L.enemy(p4,[4,0,66],idle=3); L.civilian(p4,[7,0,65],'Dancer',1,yaw=-90,outfit=1)
+    return L
+
+@reg
+def L18():
+    L=Level(18,'Rooftop_Night','rooftop',night=True,fog=0.018,mapi=0,zone=8)
+    rooftop(L,30); e=L.env
+    p1=L.point([0,0,4],0,fov=36); e.add(solid('Cover_p1',-1.2,1.2,0,1.0,5.2,5.7,e.p['cover']))
+    L.enemy(p1,[-12.8,'top',18]); L.enemy(p1,[12.8,'top',21],idle=1)
+    p2=L.point([2,0,16],0,fov=34); e.add(solid('Cover_p2',0.8,3.2,0,1.0,17.2,17.7,e.p['cover']))
+    L.enemy(p2,[-12.8,'top',38]); L.enemy(p2,[12.8,'top',41])
+    p3=L.point([-1,0,28],0,fov=34); e.add(solid('Cover_p3',-2.2,0.2,0,1.0,29.2,29.7,e.p['cover']))
+    L.enemy(p3,[-2,'top',48]); L.enemy(p3,[3,'top',49],idle=2); L.civilian(p3,[6.5,6,47],'Dancer2',2,yaw=180)
+    return L
+
+@reg
+def L19():
+    L=Level(19,'Street_Embassy','street',mapi=0,zone=8)
+    street_corridor(L,64); e=L.env
+    e.add(solid('EmbassyGate_L',-6,-2.5,0,2.5,58,58.6,'#E0E0D8')); e.add(solid('EmbassyGate_R',2.5,6,0,2.5,58,58.6,'#E0E0D8'))
+    p1=L.point([0,0,4],0); e.cover(0,5.4,2.4)
+    L.enemy(p1,[-3,0,20]); L.enemy(p1,[9.3,'top',24],dont=True)
+    p2=L.point([2,0,20],0,fov=38); e.cover(2,21.4,2.4)
+    a=L.enemy(p2,[3,0,36]); b=L.enemy(p2,[4.5,0,37.5],idle=1); L.prop('ExplosiveBarrel',[3.8,0,36.4],[a,b])
+    L.civilian(p2,[-4,0,37],'Walker',3,yaw=90)
+    p3=L.point([-2,0,34],0,fov=36); e.cover(-2,35.4,2.4)
+    c=L.enemy(p3,[-3,0,50]); d=L.enemy(p3,[-1,0,51.5],idle=2); L.vehicle([-4,0,54],0,'#1E1E1E',[c,d])
+    p4=L.point([1,0,46],0,fov=34); e.cover(1,47.4,2.4)
+    L.enemy(p4,[0,0,64]); L.enemy(p4,[1.6,0,65.5],idle=1); L.enemy(p4,[-9.3,'top',62],dont=True)
+    return L
+
+@reg
+def L20():
+    L=Level(20,'Forest_Boss','forest',ltype=1,mapi=0,zone=9)
+    forest(L,48); e=L.env
+    e.add(solid('Lodge',-6,6,0,4,50,58,'#7D6A4A')); e.add(solid('LodgeDeck',-6,6,0,0.4,46,50,'#5C4033'))
+    p1=L.point([0,0,2],0); log_cover(e,0,3.4)
+    L.enemy(p1,[-3,0,22]); L.enemy(p1,[3,0,24],idle=1); L.civilian(p1,[6,0,23],'Dancer',1,yaw=-90)
+    p2=L.point([-2,0,18],0,fov=38); log_cover(e,-2,19.4)
+    L.enemy(p2,[-4,0,36]); L.enemy(p2,[2,0,38],idle=2)
+    p3=L.point([1,0,32],0,fov=34); log_cover(e,1,33.4)
+    L.enemy(p3,[0,0.4,48],kind='Boss',boss=True); L.enemy(p3,[3,0.4,47.5],idle=3); L.enemy(p3,[-3,0.4,47.5])
+    return L
+
+cat=[]
+prizes=[150,200,250,300,450,350,400,450,500,650,550,600,650,700,850,750,800,900,1000,1200]
+for i,f in enumerate(LEVELS):
+    L=f(); n=L.write()
+    spare=[2,2,2,1,2, 2,2,1,2,2, 1,2,2,1,2, 2,1,2,1,2][i]
+    cat.append({'levelIndex':i+1,'levelName':L.name,'bulletCount':n+spare,'prizeMoney':prizes[i]})
+    print(L.name,'enemies',n,'bullets',n+spare)
+json.dump({'type':'LevelConfig','levelData':{'levelDataList':cat}},open(ROOT+'/Configs/LevelConfig.json','w'),indent=1)

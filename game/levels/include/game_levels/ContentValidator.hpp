@@ -1,0 +1,37 @@
+#pragma once
+// Checks shipped content the way a level designer needs it: every scene,
+// template, level and configuration asset loads, and the game's rules about
+// enemies, points and the catalogue hold. Every type used by the content must
+// be registered before it runs.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct ContentProblem {
+    std::string file;    // content file, e.g. "Levels/Harbour_Docks.json"
+    std::string object;  // object name in the file ("" for the whole file)
+    std::string field;   // field or component ("" when not one field)
+    std::string message;
+    std::string ToString() const;
+};
+
+struct LevelCheckTimes {
+    std::string level;
+    double buildMilliseconds = 0;  // template copies
+    double bakeMilliseconds = 0;   // navigation mesh
+    int polygons = 0;
+};
+
+struct ContentReport {
+    std::vector<ContentProblem> problems;
+    std::vector<LevelCheckTimes> levels;
+    int filesChecked = 0;
+};
+
+// Checks every .json file under `contentRoot` (which becomes the only content
+// root while it runs). Uses its own scratch worlds.
+ContentReport ValidateContent(const std::filesystem::path& contentRoot);
+
+}  // namespace game

@@ -1,0 +1,276 @@
+#include "game_levels/ContentValidator.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_core/World.hpp"
+#include "engine_data/Assets.hpp"
+#include "engine_data/Types.hpp"
+#include "engine_nav/Nav.hpp"
+#include "engine_nav/NavMeshAgent.hpp"
+#include "engine_physics/Physics.hpp"
+#include "engine_platform/Paths.h"
+#include "game_combat/BaseShootable.hpp"
+#include "game_combat/CivilianController.hpp"
+#include "game_combat/EnemyController.hpp"
+#include "game_combat/EnemyPatrolling.hpp"
+#include "game_levels/LevelAssets.hpp"
+#include "game_levels/LevelConfig.hpp"
+#include "game_player/LevelProperty.hpp"
+#include "game_player/PointController.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr float kScopeHeight = 1.6f;  // the scope view sits this high above the point
+
+struct Checker {
+    ContentReport report;
+
+    void Add(std::string file, std::string object, std::string field, std::string message) {
+        report.problems.push_back({std::move(file), std::move(object), std::move(field), std::move(message)});
+    }
+    void AddError(const std::string& file, const std::exception& e) {
+        if (auto* ce = dynamic_cast<const engine::ContentError*>(&e))
+            Add(ce->File().empty() ? file : ce->File(), ce->ObjectName(), ce->FieldName(), ce->Problem());
+        else
+            Add(file, "", "", e.what());
+    }
+
+    void CheckEnemies(const std::string& file, engine::GameObject* root) {
+        for (EnemyController* enemy : root->GetComponentsInChildren<EnemyController>(true)) {
+            const std::string name = enemy->gameObject()->Name();
+            bool hasWeapon = std::any_of(enemy->weapons.begin(), enemy->weapons.end(), [](const auto& w) { return bool(w); });
+            if (enemy->armed && !hasWeapon) Add(file, name, "EnemyController.weapons", "an armed enemy has no weapon");
+            if (enemy->useOutfit && (enemy->outfitIndex < 0 || enemy->outfitIndex >= static_cast<int>(enemy->outfits.size())))
+                Add(file, name, "EnemyController.outfitIndex",
+                    "outfit " + std::to_string(enemy->outfitIndex) + " of " + std::to_string(enemy->outfits.size()) + " outfits");
+            if (!enemy->isBoss) {
+                if (!enemy->GetComponent<EnemyPatrolling>())
+                    Add(file, name, "EnemyPatrolling", "a non-boss enemy needs a wandering component (EnemyPatrolling)");
+                if (!enemy->GetComponent<engine::NavMeshAgent>())
+                    Add(file, name, "NavMeshAgent", "a non-boss enemy needs a navigation agent");
+            }
+        }
+        for (CivilianController* civilian : root->GetComponentsInChildren<CivilianController>(true)) {
+            int count = static_cast<int>(civilian->outfits.size());
+            if (count > 0 && (civilian->outfitIndex < 0 || civilian->outfitIndex >= count))
+                Add(file, civilian->gameObject()->Name(), "CivilianController.outfitIndex",
+                    "outfit " + std::to_string(civilian->outfitIndex) + " of " + std::to_string(count) + " outfits");
+        }
+    }
+
+    static engine::World& FreshWorld(std::unique_ptr<engine::World>& world) {
+        world.reset();
+        world = std::make_unique<engine::World>();
+        engine::Physics::Install(*world);
+        engine::Nav::Install(*world);
+        return *world;
+    }
+
+    void CheckConfig(const std::string& path, const std::string& typeName) {
+        const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(typeName);
+        if (!type || type->kind != engine::TypeKind::Asset) {
+            Add(path + ".json", "", "type", "unknown configuration type \"" + typeName + "\"");
+            return;
+        }
+        std::shared_ptr<void> asset;
+        try {
+            asset = engine::Assets::LoadConfigRaw(path, type->type);
+        } catch (const std::exception& e) {
+            AddError(path + ".json", e);
+            return;
+        }
+        if (!asset) return;
+        for (const engine::FieldInfo& f : type->fields)
+            if (f.validate)
+                if (auto problem = f.validate(asset.get())) Add(path + ".json", "", f.name, *problem);
+        if (type->type == std::type_index(typeid(LevelConfig)))
+            CheckCatalogue(path + ".json", static_cast<LevelConfig*>(asset.get())->levelData);
+    }
+
+    void CheckCatalogue(const std::string& file, const LevelDataModelList& list) {
+        for (std::size_t i = 0; i < list.levelDataList.size(); ++i) {
+            const LevelDataModel& m = list.levelDataList[i];
+            std::string field = "levelData.levelDataList[" + std::to_string(i) + "].levelName";
+            std::string error;
+            if (!LevelAssets::Load(m.levelName, &error)) Add(file, "levelIndex " + std::to_string(m.levelIndex), field, error);
+            if (m.bulletCount < 1) Add(file, "levelIndex " + std::to_string(m.levelIndex), "bulletCount", "a level needs bullets");
+        }
+    }
+
+    static bool BelongsTo(engine::GameObject* go, engine::GameObject* root) {
+        for (engine::Transform* t = go->transform(); t; t = t->Parent())
+            if (t->gameObject() == root) return true;
+        return false;
+    }
+
+    static engine::Vec3 ChestOf(EnemyController* enemy) {
+        for (engine::Transform* t : enemy->gameObject()->GetComponentsInChildren<engine::Transform>(true))
+            if (t->gameObject()->Name() == "chest") return t->Position() + engine::Vec3(0, 0.15f, 0);
+        return enemy->transform()->Position() + engine::Vec3(0, 1.3f, 0);
+    }
+
+    // The first thing the shot meets must be the enemy; other enemies are
+    // hidden while their point is not current, and props let the shot through.
+    std::string FirstBlocker(const engine::Vec3& from, EnemyController* enemy) {
+        engine::Vec3 to = ChestOf(enemy);
+        engine::Vec3 dir = to - from;
+        float distance = glm::length(dir);
+        auto hits = engine::Physics::RaycastAll(from, dir, distance + 1.0f);
+        for (const engine::RaycastHit& hit : hits) {
+            engine::GameObject* go = hit.gameObject();
+            if (!go) continue;
+            if (BelongsTo(go, enemy->gameObject())) return "";
+            EnemyController* other = go->GetComponentInParent<EnemyController>();
+            if (other) continue;
+            BaseShootable* shootable = go->GetComponentInParent<BaseShootable>();
+            if (shootable && !dynamic_cast<CivilianController*>(shootable)) continue;
+            return go->Name();
+        }
+        return "nothing (the ray misses it)";
+    }
+
+    void CheckLevel(const std::string& name) {
+        const std::string file = "Levels/" + name + ".json";
+        std::string error;
+        auto asset = LevelAssets::Load(name, &error);
+        if (!asset) {
+            Add(file, "", "", error);
+            return;
+        }
+        std::unique_ptr<engine::World> world;
+        FreshWorld(world);
+        BuiltLevel built;
+        try {
+            built = BuildLevelContent(*asset);
+        } catch (const std::exception& e) {
+            AddError(file, e);
+            return;
+        }
+        report.levels.push_back({name, built.instantiateMilliseconds, built.bake.milliseconds, built.bake.polygonCount});
+        LevelProperty* level = built.property;
+        const std::string rootName = built.root->Name();
+        CheckEnemies(file, built.root);
+        if (!built.environment) Add(file, rootName, "LevelProperty.scenePrefab", "the level has no environment");
+        if (!built.navMesh) Add(file, rootName, "", "no navigation mesh: " + built.bake.error);
+        if (level->points.empty()) Add(file, rootName, "LevelProperty.points", "the level has no shooting point");
+        if (!level->playerSpawnPoint) Add(file, rootName, "LevelProperty.playerSpawnPoint", "no spawn point");
+        bool boss = false;
+        for (EnemyController* e : built.root->GetComponentsInChildren<EnemyController>(true)) boss = boss || e->isBoss;
+        if (level->levelType == LevelType::Boss && !boss) Add(file, rootName, "LevelProperty.levelType", "a boss level without a boss enemy");
+
+        engine::Vec3 from = level->playerSpawnPoint ? level->playerSpawnPoint->Position() : engine::Vec3(0.0f);
+        std::string fromName = "the spawn point";
+        for (std::size_t i = 0; i < level->points.size(); ++i) {
+            PointController* point = level->points[i].Get();
+            std::string field = "LevelProperty.points[" + std::to_string(i) + "]";
+            if (!point) {
+                Add(file, rootName, field, "missing point");
+                continue;
+            }
+            const std::string pointName = point->gameObject()->Name();
+            engine::Vec3 at = point->transform()->Position();
+            if (built.navMesh) {
+                engine::NavPath path;
+                bool found = built.navMesh->CalculatePath(from, at, path);
+                if (!found || path.status != engine::NavPathStatus::Complete || path.corners.empty() ||
+                    glm::length(path.corners.back() - at) > 0.6f)
+                    Add(file, pointName, field, "the point cannot be reached on the navigation mesh from " + fromName);
+            }
+            if (point->enemyControllers.empty()) Add(file, pointName, "PointController.enemyControllers", "a point without enemies");
+            engine::Vec3 scope = at + engine::Vec3(0, kScopeHeight, 0);
+            for (std::size_t k = 0; k < point->enemyControllers.size(); ++k) {
+                EnemyController* enemy = point->enemyControllers[k].Get();
+                std::string efield = "PointController.enemyControllers[" + std::to_string(k) + "]";
+                if (!enemy) {
+                    Add(file, pointName, efield, "missing enemy");
+                    continue;
+                }
+                std::string blocker = FirstBlocker(scope, enemy);
+                if (!blocker.empty())
+                    Add(file, enemy->gameObject()->Name(), efield,
+                        "the enemy cannot be seen from " + pointName + "'s scope: the shot hits " + blocker);
+            }
+            from = at;
+            fromName = pointName;
+        }
+    }
+};
+
+bool IsTemplateJson(const nlohmann::json& j) {
+    return j.is_object() && (j.contains("components") || j.contains("children") || j.contains("template") || j.contains("name"));
+}
+
+}  // namespace
+
+std::string ContentProblem::ToString() const {
+    std::string s = file;
+    if (!object.empty()) s += ": " + object;
+    if (!field.empty()) s += ": " + field;
+    return s + ": " + message;
+}
+
+ContentReport ValidateContent(const std::filesystem::path& contentRoot) {
+    namespace fs = std::filesystem;
+    Checker checker;
+    auto savedRoots = engine::Paths::ContentRoots();
+    engine::Paths::SetContentRoots({contentRoot});
+    engine::Assets::ClearCache();
+    LevelAssets::ClearCache();
+
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(contentRoot, ec), end; it != end; it.increment(ec)) {
+        if (ec) break;
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        std::string rel = fs::relative(it->path(), contentRoot).replace_extension().generic_string();
+        paths.push_back(rel);
+    }
+    std::sort(paths.begin(), paths.end());
+
+    std::vector<std::string> levels;
+    for (const std::string& path : paths) {
+        ++checker.report.filesChecked;
+        const std::string file = path + ".json";
+        std::shared_ptr<const nlohmann::json> json;
+        try {
+            json = engine::Assets::LoadJson(path);
+        } catch (const std::exception& e) {
+            checker.AddError(file, e);
+            continue;
+        }
+        if (!json) continue;
+        if (path.rfind("Levels/", 0) == 0) {
+            levels.push_back(path.substr(7));
+            continue;
+        }
+        std::unique_ptr<engine::World> world;
+        try {
+            if (json->is_object() && json->contains("type") && (*json)["type"].is_string()) {
+                checker.CheckConfig(path, (*json)["type"].get<std::string>());
+            } else if (json->is_object() && json->contains("objects")) {
+                Checker::FreshWorld(world);
+                engine::SceneLoader::LoadSceneFile(path);
+            } else if (IsTemplateJson(*json)) {
+                Checker::FreshWorld(world);
+                engine::GameObject* root = engine::SceneLoader::Instantiate(path);
+                checker.CheckEnemies(file, root);
+            }
+        } catch (const std::exception& e) {
+            checker.AddError(file, e);
+        }
+        world.reset();
+    }
+    for (const std::string& level : levels) checker.CheckLevel(level);
+
+    LevelAssets::ClearCache();
+    engine::Assets::ClearCache();
+    engine::Paths::SetContentRoots(savedRoots);
+    return checker.report;
+}
+
+}  // namespace game
