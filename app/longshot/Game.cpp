@@ -28,7 +28,11 @@
 #include "engine_ui/Ui.hpp"
 #include "game_combat/Combat.hpp"
 #include "game_flow/Flow.hpp"
+#include "game_levels/Levels.hpp"
 #include "game_player/Player.hpp"
+#include "game_progression/Progression.hpp"
+#include "game_ui/GameUi.hpp"
+#include "game_ui/UIController.hpp"
 #include "game_services/Analytics.hpp"
 #include "game_services/Modules.hpp"
 #include "game_services/Services.hpp"
@@ -79,6 +83,9 @@ void RegisterAllTypes() {
     game::RegisterServicesTypes();
     game::RegisterCombatTypes();
     game::RegisterPlayerTypes();
+    game::RegisterLevelTypes();
+    game::RegisterProgressionTypes();
+    game::RegisterUiGameTypes();
 }
 
 namespace {
@@ -152,6 +159,7 @@ int Run(const Options& options) {
     // Start-up hooks: the modules first, then the configuration assets that
     // register with them, then the modules start.
     game::Modules::Create();
+    game::LevelConfig::Inject();
     game::Modules::Start();
     SceneLoader::InstallSceneLoader();
     RegisterScenes(world);
@@ -189,6 +197,9 @@ int Run(const Options& options) {
         }
         Prefs::SetInt("Level", startLevel);
         Prefs::SetInt("AutoStart", 0);
+        // This run has shown its loading screen already: start at once.
+        game::BaseUIController::BeginAppRun();
+        Prefs::SetInt("LoadingPanel", 1);
     }
 
     try {
@@ -259,6 +270,7 @@ int Run(const Options& options) {
             exitCode = 1;
         }
     }
+    game::BaseUIController::EndAppRun();
     game::EventServices::Shutdown();
     game::Modules::Shutdown();
     return exitCode;
