@@ -7,6 +7,7 @@
 #include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
 #include "engine_data/Assets.hpp"
+#include "engine_data/Register.hpp"
 #include "engine_data/Types.hpp"
 #include "engine_nav/Nav.hpp"
 #include "engine_nav/NavMeshAgent.hpp"
@@ -71,7 +72,7 @@ struct Checker {
         return *world;
     }
 
-    void CheckConfig(const std::string& path, const std::string& typeName) {
+    void CheckConfig(const std::string& path, const std::string& typeName, const nlohmann::json& raw) {
         const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(typeName);
         if (!type || type->kind != engine::TypeKind::Asset) {
             Add(path + ".json", "", "type", "unknown configuration type \"" + typeName + "\"");
@@ -82,14 +83,30 @@ struct Checker {
             asset = engine::Assets::LoadConfigRaw(path, type->type);
         } catch (const std::exception& e) {
             AddError(path + ".json", e);
-            return;
         }
-        if (!asset) return;
-        for (const engine::FieldInfo& f : type->fields)
-            if (f.validate)
-                if (auto problem = f.validate(asset.get())) Add(path + ".json", "", f.name, *problem);
-        if (type->type == std::type_index(typeid(LevelConfig)))
-            CheckCatalogue(path + ".json", static_cast<LevelConfig*>(asset.get())->levelData);
+        if (asset)
+            for (const engine::FieldInfo& f : type->fields)
+                if (f.validate)
+                    if (auto problem = f.validate(asset.get())) Add(path + ".json", "", f.name, *problem);
+        // Entry by entry, also when a broken entry keeps the whole asset from loading.
+        if (type->type == std::type_index(typeid(LevelConfig))) {
+            LevelDataModelList list;
+            const engine::TypeInfo* entryType = engine::TypeRegistry::Get().Find<LevelDataModel>();
+            auto data = raw.find("levelData");
+            if (entryType && data != raw.end() && data->is_object() && data->contains("levelDataList") &&
+                (*data)["levelDataList"].is_array())
+                for (const auto& e : (*data)["levelDataList"]) {
+                    LevelDataModel m;
+                    engine::LoadContext ctx;
+                    ctx.file = path + ".json";
+                    try {
+                        engine::LoadFields(*entryType, &m, e, ctx);
+                    } catch (const std::exception&) {
+                    }
+                    list.levelDataList.push_back(m);
+                }
+            CheckCatalogue(path + ".json", list);
+        }
     }
 
     void CheckCatalogue(const std::string& file, const LevelDataModelList& list) {
@@ -214,11 +231,13 @@ std::string ContentProblem::ToString() const {
     return s + ": " + message;
 }
 
-ContentReport ValidateContent(const std::filesystem::path& contentRoot) {
+ContentReport ValidateContent(const std::filesystem::path& contentRoot, const std::vector<std::filesystem::path>& baseRoots) {
     namespace fs = std::filesystem;
     Checker checker;
     auto savedRoots = engine::Paths::ContentRoots();
-    engine::Paths::SetContentRoots({contentRoot});
+    std::vector<std::filesystem::path> roots{contentRoot};
+    roots.insert(roots.end(), baseRoots.begin(), baseRoots.end());
+    engine::Paths::SetContentRoots(roots);
     engine::Assets::ClearCache();
     LevelAssets::ClearCache();
 
@@ -251,7 +270,7 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot) {
         std::unique_ptr<engine::World> world;
         try {
             if (json->is_object() && json->contains("type") && (*json)["type"].is_string()) {
-                checker.CheckConfig(path, (*json)["type"].get<std::string>());
+                checker.CheckConfig(path, (*json)["type"].get<std::string>(), *json);
             } else if (json->is_object() && json->contains("objects")) {
                 Checker::FreshWorld(world);
                 engine::SceneLoader::LoadSceneFile(path);

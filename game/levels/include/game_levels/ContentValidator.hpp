@@ -30,8 +30,10 @@ struct ContentReport {
     int filesChecked = 0;
 };
 
-// Checks every .json file under `contentRoot` (which becomes the only content
-// root while it runs). Uses its own scratch worlds.
-ContentReport ValidateContent(const std::filesystem::path& contentRoot);
+// Checks every .json file under `contentRoot`. Templates those files use are
+// looked up in `contentRoot` first, then in `baseRoots` (a mod or fixture laid
+// over the shipped content). Uses its own scratch worlds.
+ContentReport ValidateContent(const std::filesystem::path& contentRoot,
+                              const std::vector<std::filesystem::path>& baseRoots = {});
 
 }  // namespace game

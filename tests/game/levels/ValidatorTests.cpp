@@ -1,0 +1,123 @@
+#include "LevelFixture.hpp"
+
+#include "game_levels/ContentValidator.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+json Box(const std::string& name, std::vector<float> pos, std::vector<float> scale) {
+    return {{"name", name}, {"position", pos}, {"scale", scale}, {"components", {{{"type", "BoxCollider"}}}}};
+}
+
+// A small sound level: a floor, one point, one enemy in plain view.
+json GoodLevel() {
+    return {{"name", "Fixture"},
+            {"components",
+             {{{"type", "LevelProperty"}, {"levelIndex", 1}, {"points", {"p1"}}, {"scenePrefab", "Environments/Fixture"},
+               {"playerSpawnPoint", "spawn"}}}},
+            {"children",
+             {{{"name", "Spawn"}, {"id", "spawn"}, {"position", {0, 0, -2}}},
+              {{"name", "Point_1"},
+               {"id", "p1"},
+               {"position", {0, 0, 2}},
+               {"components", {{{"type", "PointController"}, {"enemyControllers", {"e1"}}}}}},
+              {{"template", "Characters/Enemy_Rifle"}, {"id", "e1"}, {"name", "Enemy_1"}, {"position", {0, 0, 14}},
+               {"rotation", {0, 180, 0}}}}}};
+}
+
+json Environment(json extra = json::array()) {
+    json children = json::array({Box("Floor", {0, -0.5, 5}, {14, 1, 30})});
+    for (auto& e : extra) children.push_back(e);
+    return {{"name", "Environment_Fixture"}, {"children", children}};
+}
+
+json CatalogueJson(std::vector<std::string> names) {
+    json list = json::array();
+    int i = 1;
+    for (auto& n : names) list.push_back({{"levelIndex", i++}, {"levelName", n}, {"bulletCount", 3}, {"prizeMoney", 150}});
+    return {{"type", "LevelConfig"}, {"levelData", {{"levelDataList", list}}}};
+}
+
+struct ValidatorTest : LevelFixture {
+    TempContent content;
+    game::ContentReport Run() { return game::ValidateContent(content.dir, {LS_CONTENT_DIR}); }
+    static bool Has(const game::ContentReport& r, const std::string& object, const std::string& field, const std::string& text) {
+        for (const auto& p : r.problems)
+            if (p.object == object && p.field.find(field) != std::string::npos && p.message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    static std::string All(const game::ContentReport& r) {
+        std::string s;
+        for (const auto& p : r.problems) s += p.ToString() + "\n";
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(ValidatorTest, SoundFixturePasses) {
+    content.Write("Levels/Fixture", GoodLevel());
+    content.Write("Environments/Fixture", Environment());
+    content.Write("Configs/LevelConfig", CatalogueJson({"Fixture"}));
+    auto r = Run();
+    EXPECT_TRUE(r.problems.empty()) << All(r);
+    EXPECT_EQ(r.levels.size(), 1u);
+}
+
+TEST_F(ValidatorTest, CatchesEachBrokenEnemyRule) {
+    json level = GoodLevel();
+    auto& kids = level["children"];
+    kids.push_back({{"template", "Characters/Enemy_Rifle"}, {"id", "e2"}, {"name", "Unarmed"}, {"position", {2, 0, 14}},
+                    {"overrides", {{"EnemyController", {{"weapons", json::array()}, {"armed", true}}}}}});
+    kids.push_back({{"template", "Characters/Enemy_Rifle"}, {"id", "e3"}, {"name", "BadOutfit"}, {"position", {-2, 0, 14}},
+                    {"overrides", {{"EnemyController", {{"useOutfit", true}, {"outfitIndex", 5}}}}}});
+    kids.push_back({{"template", "Characters/Enemy_Boss"}, {"id", "e4"}, {"name", "NotABoss"}, {"position", {4, 0, 14}},
+                    {"overrides", {{"EnemyController", {{"isBoss", false}}}}}});
+    kids[1]["components"][0]["enemyControllers"] = {"e1", "e2", "e3", "e4"};
+    content.Write("Levels/Fixture", level);
+    content.Write("Environments/Fixture", Environment());
+    auto r = Run();
+    EXPECT_TRUE(Has(r, "Unarmed", "weapons", "armed enemy has no weapon")) << All(r);
+    EXPECT_TRUE(Has(r, "BadOutfit", "outfitIndex", "outfit 5")) << All(r);
+    EXPECT_TRUE(Has(r, "NotABoss", "EnemyPatrolling", "wandering")) << All(r);
+    EXPECT_TRUE(Has(r, "NotABoss", "NavMeshAgent", "navigation agent")) << All(r);
+    EXPECT_FALSE(Has(r, "Enemy_1", "", "")) << All(r);
+    for (const auto& p : r.problems) EXPECT_EQ(p.file, "Levels/Fixture.json") << p.ToString();
+}
+
+TEST_F(ValidatorTest, CatchesAnUnreachablePointAndAHiddenEnemy) {
+    json level = GoodLevel();
+    level["components"][0]["points"] = {"p1", "p2"};
+    level["children"].push_back({{"name", "Point_2"},
+                                 {"id", "p2"},
+                                 {"position", {30, 3, 5}},
+                                 {"components", {{{"type", "PointController"}, {"enemyControllers", {"e1"}}}}}});
+    content.Write("Levels/Fixture", level);
+    // A wall between the first point and its enemy; an island nobody can walk to.
+    content.Write("Environments/Fixture", Environment({Box("Wall", {0, 1.5, 8}, {6, 3, 0.5}), Box("Island", {30, 2.5, 5}, {4, 1, 4})}));
+    auto r = Run();
+    EXPECT_TRUE(Has(r, "Point_2", "points[1]", "cannot be reached")) << All(r);
+    EXPECT_TRUE(Has(r, "Enemy_1", "enemyControllers[0]", "the shot hits Wall")) << All(r);
+    EXPECT_FALSE(Has(r, "Point_1", "points[0]", "cannot be reached")) << All(r);
+}
+
+TEST_F(ValidatorTest, CatchesCatalogueEntriesWithoutAnAsset) {
+    content.Write("Levels/Fixture", GoodLevel());
+    content.Write("Environments/Fixture", Environment());
+    content.Write("Configs/LevelConfig", CatalogueJson({"Fixture", "Missing", "../Levels/Fixture"}));
+    auto r = Run();
+    EXPECT_TRUE(Has(r, "levelIndex 2", "levelDataList[1].levelName", "not found")) << All(r);
+    EXPECT_TRUE(Has(r, "levelIndex 3", "levelDataList[2].levelName", "not a plain asset name")) << All(r);
+    EXPECT_FALSE(Has(r, "levelIndex 1", "", "")) << All(r);
+}
+
+TEST_F(ValidatorTest, BrokenFilesNameFileObjectAndField) {
+    content.Write("Props/Broken", {{"name", "Broken"}, {"components", {{{"type", "BoxCollider"}, {"size", "big"}}}}});
+    auto r = Run();
+    ASSERT_EQ(r.problems.size(), 1u) << All(r);
+    EXPECT_EQ(r.problems[0].file, "Props/Broken.json");
+    EXPECT_EQ(r.problems[0].object, "Broken");
+    EXPECT_NE(r.problems[0].field.find("size"), std::string::npos) << All(r);
+}
