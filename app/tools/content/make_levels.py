@@ -1,5 +1,6 @@
+# Writes content/Levels, content/Environments and Configs/LevelConfig from the layouts below.
 import json, os, math
-ROOT='/work/main/content'
+ROOT=os.path.join(os.path.dirname(os.path.abspath(__file__)),'..','..','..','content')
 os.makedirs(ROOT+'/Levels',exist_ok=True); os.makedirs(ROOT+'/Environments',exist_ok=True)
 
 PAL={
