@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine_camera/Camera.hpp"
 #include "engine_core/Time.hpp"
@@ -59,6 +61,16 @@ Vec3 ColliderCenter(game::EnemyHit* part) {
     return part->transform()->Position();
 }
 
+// Local yaw and pitch (degrees) the scope camera needs to look at a point.
+Vec2 LocalAngles(Camera& cam, const Vec3& point) {
+    Transform* ct = cam.transform();
+    Vec3 d = point - ct->Position();
+    if (Transform* parent = ct->Parent()) d = parent->InverseTransformDirection(d);
+    float yaw = std::atan2(d.x, d.z) * Math::Rad2Deg;
+    float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * Math::Rad2Deg;
+    return {yaw, pitch};
+}
+
 }  // namespace
 
 void AimBot::Press(Vec2 v) {
@@ -94,10 +106,13 @@ bool AimBot::RayIsSafe(Camera& cam) const {
     return true;
 }
 
-std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& cam) {
+std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& cam, float rotateLimit) {
     Vec3 eye = cam.transform()->Position();
     std::optional<Target> best;
     auto consider = [&](const Vec3& point, float score) {
+        // The scope only turns so far from the point's rest direction.
+        Vec2 a = LocalAngles(cam, point);
+        if (std::abs(a.x) > rotateLimit - 0.5f || std::abs(a.y) > rotateLimit - 0.5f) return;
         if (!best || score > best->score) best = Target{point, score};
     };
     auto& enemies = c.EnemyList();
@@ -167,7 +182,7 @@ void AimBot::Step() {
             _phase = Phase::Waiting;
             return;
         }
-        auto target = ChooseTarget(*c, *cam);
+        auto target = ChooseTarget(*c, *cam, controller->RotateLimit());
         if (!target) return;
         if (!_pressed) {
             Press({0.5f, 0.5f});
@@ -179,11 +194,8 @@ void AimBot::Step() {
         }
         // Where the drag must be for the scope to look at the target: the inverse of
         // the scope's drag-to-angle rule, from the rotation it had when the drag began.
-        Transform* ct = cam->transform();
-        Vec3 d = target->point - ct->Position();
-        if (Transform* parent = ct->Parent()) d = parent->InverseTransformDirection(d);
-        float yaw = std::atan2(d.x, d.z) * Math::Rad2Deg;
-        float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * Math::Rad2Deg;
+        Vec2 angles = LocalAngles(*cam, target->point);
+        float yaw = angles.x, pitch = angles.y;
         float k = controller->lookSpeed * controller->BaseFov() / 70.0f;
         float w = static_cast<float>(Input::ScreenWidth()), h = static_cast<float>(Input::ScreenHeight());
         Vec2 want{0.5f + Math::DeltaAngle(_pressEuler.y, yaw) / (w * 0.5f * k),
@@ -196,6 +208,10 @@ void AimBot::Step() {
         _steadyFrames = (vp.z > 0 && err < 0.004f) ? _steadyFrames + 1 : 0;
         bool settled = _steadyFrames >= 3 || (_phaseTime > 2.5f && err < 0.02f);
         if ((settled || _phaseTime > 4.0f) && RayIsSafe(*cam)) {
+            if (std::getenv("LONGSHOT_BOT_TRACE"))
+                std::fprintf(stderr, "bot: shot %d err %.4f vp (%.3f, %.3f, %.1f) pointer (%.3f, %.3f) want yaw %.1f pitch %.1f from (%.1f, %.1f) fov %.1f limit %.1f\n",
+                             _shots + 1, err, vp.x, vp.y, vp.z, _pointer.x, _pointer.y, yaw, pitch, _pressEuler.y, _pressEuler.x,
+                             controller->BaseFov(), controller->RotateLimit());
             Release();
             ++_shots;
             _phase = Phase::Waiting;

@@ -35,7 +35,7 @@ private:
     };
     enum class Phase { Idle, Tapping, WaitScope, Aiming, Waiting };
 
-    std::optional<Target> ChooseTarget(game::Character& c, engine::Camera& cam);
+    std::optional<Target> ChooseTarget(game::Character& c, engine::Camera& cam, float rotateLimit);
     bool RayIsSafe(engine::Camera& cam) const;  // no civilian first on the centre ray
     void Press(engine::Vec2 viewport);
     void Move(engine::Vec2 viewport);
