@@ -183,24 +183,34 @@ void AimBot::Step() {
             return;
         }
         auto target = ChooseTarget(*c, *cam, controller->RotateLimit());
-        if (!target) return;
+        if (!target) {
+            if (std::getenv("LONGSHOT_BOT_TRACE") && _phaseTime > 2.0f) {
+                std::fprintf(stderr, "bot: no target at point %d (%d alive)\n", c->DestinationIndex(), LiveCount(c->EnemyList()));
+                _phaseTime = 0;
+            }
+            return;
+        }
+        // Where the drag must go for the scope to look at the target: the inverse of
+        // the scope's drag-to-angle rule, from the rotation it had when the drag began.
+        float k = controller->lookSpeed * controller->BaseFov() / 70.0f;
+        float w = static_cast<float>(Input::ScreenWidth()), h = static_cast<float>(Input::ScreenHeight());
+        auto offsetFor = [&](const Vec3& euler) {
+            Vec2 angles = LocalAngles(*cam, target->point);
+            return Vec2{Math::DeltaAngle(euler.y, angles.x) / (w * 0.5f * k),
+                        Math::DeltaAngle(euler.x, angles.y) / (-h * 0.5f * k)};
+        };
         if (!_pressed) {
-            Press({0.5f, 0.5f});
+            // Start the drag where the whole move fits inside the screen's calm middle.
             _pressEuler = cam->transform()->LocalEulerAngles();
+            Vec2 o = offsetFor(_pressEuler);
+            _pressAt = glm::clamp(Vec2(0.5f) - o * 0.5f, Vec2(kEdge), Vec2(1.0f - kEdge));
+            Press(_pressAt);
             _phase = Phase::Aiming;
             _phaseTime = 0;
             _steadyFrames = 0;
             return;
         }
-        // Where the drag must be for the scope to look at the target: the inverse of
-        // the scope's drag-to-angle rule, from the rotation it had when the drag began.
-        Vec2 angles = LocalAngles(*cam, target->point);
-        float yaw = angles.x, pitch = angles.y;
-        float k = controller->lookSpeed * controller->BaseFov() / 70.0f;
-        float w = static_cast<float>(Input::ScreenWidth()), h = static_cast<float>(Input::ScreenHeight());
-        Vec2 want{0.5f + Math::DeltaAngle(_pressEuler.y, yaw) / (w * 0.5f * k),
-                  0.5f + Math::DeltaAngle(_pressEuler.x, pitch) / (-h * 0.5f * k)};
-        want = glm::clamp(want, Vec2(kEdge), Vec2(1.0f - kEdge));
+        Vec2 want = glm::clamp(_pressAt + offsetFor(_pressEuler), Vec2(kEdge), Vec2(1.0f - kEdge));
         Move(want);
 
         Vec3 vp = cam->WorldToViewportPoint(target->point);
@@ -209,8 +219,8 @@ void AimBot::Step() {
         bool settled = _steadyFrames >= 3 || (_phaseTime > 2.5f && err < 0.02f);
         if ((settled || _phaseTime > 4.0f) && RayIsSafe(*cam)) {
             if (std::getenv("LONGSHOT_BOT_TRACE"))
-                std::fprintf(stderr, "bot: shot %d err %.4f vp (%.3f, %.3f, %.1f) pointer (%.3f, %.3f) want yaw %.1f pitch %.1f from (%.1f, %.1f) fov %.1f limit %.1f\n",
-                             _shots + 1, err, vp.x, vp.y, vp.z, _pointer.x, _pointer.y, yaw, pitch, _pressEuler.y, _pressEuler.x,
+                std::fprintf(stderr, "bot: shot %d err %.4f vp (%.3f, %.3f, %.1f) pointer (%.3f, %.3f) from (%.1f, %.1f) fov %.1f limit %.1f\n",
+                             _shots + 1, err, vp.x, vp.y, vp.z, _pointer.x, _pointer.y, _pressEuler.y, _pressEuler.x,
                              controller->BaseFov(), controller->RotateLimit());
             Release();
             ++_shots;

@@ -46,6 +46,7 @@ private:
     float _phaseTime = 0;
     bool _pressed = false;
     engine::Vec2 _pointer{0.5f, 0.5f};
+    engine::Vec2 _pressAt{0.5f, 0.5f};
     engine::Vec3 _pressEuler{0.0f};
     int _steadyFrames = 0;
     int _shots = 0;

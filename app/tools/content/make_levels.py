@@ -106,7 +106,30 @@ class Level:
         return s.prop('VehicleFuelTank',[round(tx,2),y+0.3,round(tz,2)],enemies,civs,yaw,comp='VehiclePartTrigger')
     def trigger(s,name,pos,size,comps):
         s.children.append({'name':name,'position':pos,'components':[{'type':'BoxCollider','isTrigger':True,'size':size}]+comps})
+    def aim_points(s):
+        # Each point faces the middle of its enemies, and its scope turns far enough
+        # to reach all of them: the player must be able to see every target.
+        ids={c['id']:c for c in s.children if 'id' in c}
+        for pt in s.points:
+            pc=pt['components'][0]; ens=[ids[e] for e in pc['enemyControllers'] if e in ids]
+            if not ens: continue
+            px,py,pz=pt['position']
+            yaws=[];pitches=[]
+            for e in ens:
+                ex,ey,ez=e['position']; dx=ex-px; dz=ez-pz
+                yaws.append(math.degrees(math.atan2(dx,dz)))
+                pitches.append(-math.degrees(math.atan2(ey+1.3-(py+1.6),math.hypot(dx,dz))))
+            base=yaws[0]; rel=[((y-base+180)%360)-180 for y in yaws]
+            mid=base+(max(rel)+min(rel))/2
+            half=(max(rel)-min(rel))/2
+            limit=pc['scopeRotateLimit']
+            need=max(half,max(abs(p) for p in pitches))+12
+            if need>limit: pc['scopeRotateLimit']=round(min(need,50),1)
+            yaw=pt['rotation'][1]
+            off=max(abs(((y-yaw+180)%360)-180) for y in yaws)
+            if off>pc['scopeRotateLimit']-4: pt['rotation']=[0,round(((mid+180)%360)-180,1),0]
     def write(s):
+        s.aim_points()
         lp={'type':'LevelProperty','levelIndex':s.idx,'levelType':s.ltype,'points':[p['id'] for p in s.points],
             'bulletCount':5,'moneyValue':200,'scenePrefab':'Environments/'+s.name,'sceneLocalPosition':[0,0,0],
             'sceneLocalEulerAngles':[0,0,0],'playerSpawnPoint':'spawn','mapIndex':s.mapi,'zoneIndex':s.zone}

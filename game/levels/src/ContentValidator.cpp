@@ -1,3 +1,4 @@
+#include <cmath>
 #include "game_levels/ContentValidator.hpp"
 
 #include <algorithm>
@@ -211,6 +212,17 @@ struct Checker {
                 if (!blocker.empty())
                     Add(file, enemy->gameObject()->Name(), efield,
                         "the enemy cannot be seen from " + pointName + "'s scope: the shot hits " + blocker);
+                // The scope turns at most scopeRotateLimit degrees from the point's facing.
+                engine::Vec3 d = point->transform()->InverseTransformDirection(enemy->transform()->Position() +
+                                                                               engine::Vec3(0, 1.3f, 0) - scope);
+                float yaw = std::atan2(d.x, d.z) * engine::Math::Rad2Deg;
+                float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * engine::Math::Rad2Deg;
+                float reach = point->scopeRotateLimit - 2.0f;
+                if (std::abs(yaw) > reach || std::abs(pitch) > reach)
+                    Add(file, enemy->gameObject()->Name(), efield,
+                        "the enemy lies outside " + pointName + "'s scope reach (" + std::to_string(static_cast<int>(yaw)) +
+                            " degrees across, " + std::to_string(static_cast<int>(pitch)) + " down; the limit is " +
+                            std::to_string(static_cast<int>(point->scopeRotateLimit)) + ")");
             }
             from = at;
             fromName = pointName;

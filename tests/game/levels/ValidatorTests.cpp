@@ -121,3 +121,17 @@ TEST_F(ValidatorTest, BrokenFilesNameFileObjectAndField) {
     EXPECT_EQ(r.problems[0].object, "Broken");
     EXPECT_NE(r.problems[0].field.find("size"), std::string::npos) << All(r);
 }
+
+TEST_F(ValidatorTest, CatchesAnEnemyOutsideTheScopesReach) {
+    json level = GoodLevel();
+    // 10 units across at 12 units out is about 40 degrees: past the default 30.
+    level["children"][2]["position"] = {10, 0, 14};
+    content.Write("Levels/Fixture", level);
+    content.Write("Environments/Fixture", Environment({Box("Yard", {5, -0.5, 10}, {20, 1, 20})}));
+    auto r = Run();
+    EXPECT_TRUE(Has(r, "Enemy_1", "enemyControllers[0]", "outside Point_1's scope reach")) << All(r);
+    level["children"][1]["components"][0]["scopeRotateLimit"] = 50;
+    content.Write("Levels/Fixture", level);
+    r = Run();
+    EXPECT_FALSE(Has(r, "Enemy_1", "", "scope reach")) << All(r);
+}
