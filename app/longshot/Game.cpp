@@ -124,7 +124,9 @@ int Run(const Options& options) {
     if (options.verbose) {
         // A tap sees every line, also after the game switches the log off.
         Log::SetStderr(false);
-        Log::AddTap([](LogLevel level, std::string_view line) { std::cerr << "[" << ToString(level) << "] " << line << "\n"; });
+        Log::AddTap([](LogLevel level, std::string_view line) {
+            std::cerr << "[" << ToString(level) << " t=" << Time::unscaledTime << "] " << line << "\n";
+        });
     }
     Random::InitState(options.seed);
 
@@ -236,7 +238,9 @@ int Run(const Options& options) {
                 if (finishedAt < 0) finishedAt = Time::unscaledTime;
                 if (Time::unscaledTime - finishedAt >= 0.5f) break;
             }
-            if (options.maxSeconds > 0 && Time::time >= options.maxSeconds) break;
+            // Game time can stand still (a panel waiting for a tap): real time caps the run too.
+            if (options.maxSeconds > 0 && (Time::time >= options.maxSeconds || Time::unscaledTime >= 3 * options.maxSeconds + 10))
+                break;
             if (headless && !playing && options.maxSeconds <= 0 && announcedGame && frames > 600) break;
             if (!headless) {
                 // The desktop target is 60 Hz unless the scene asks for another rate.

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine_platform/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string lastLine;  // the report
+    nlohmann::json report;
+    std::string stderrText;
+};
+
+// Runs the game headless with its own data folder; returns the printed report.
+RunResult Play(const std::string& args, const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    fs::path err = dataDir / "stderr.txt";
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + LONGSHOT_BIN + " --headless --data-dir " + dataDir.string() + " " +
+                      args + " 2>" + err.string();
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::size_t end = out.find_last_not_of("\n");
+    if (end != std::string::npos) {
+        std::size_t start = out.rfind('\n', end);
+        r.lastLine = out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+        r.report = nlohmann::json::parse(r.lastLine, nullptr, false);
+    }
+    if (FILE* e = fopen(err.c_str(), "r")) {
+        while (fgets(buf.data(), buf.size(), e)) r.stderrText += buf.data();
+        fclose(e);
+    }
+    return r;
+}
+
+int StoredInt(const fs::path& dataDir, const std::string& key) {
+    auto store = engine::SettingsStore::OpenFile(dataDir / "settings.db");
+    return store->GetInt(key, -1);
+}
+
+struct E2eTest : ::testing::Test {
+    fs::path base;
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("ls_e2e_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+    }
+    void TearDown() override { fs::remove_all(base); }
+    std::string Fixture() const { return std::string("--content ") + LS_TEST_DATA_DIR + "/e2e "; }
+    std::string Script(const char* name) const { return std::string("--script ") + LS_TEST_DATA_DIR + "/e2e/" + name + " "; }
+};
+
+TEST_F(E2eTest, BotWinsEveryShippedLevelAtTheFirstTry) {
+    for (int level = 1; level <= 20; ++level) {
+        fs::path dir = base / std::to_string(level);
+        RunResult r = Play("--bot --seed 1 --max-seconds 240 --level " + std::to_string(level), dir);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        ASSERT_TRUE(r.report.is_object()) << r.lastLine;
+        EXPECT_EQ(r.report["result"], "won") << "level " << level << ": " << r.lastLine;
+        EXPECT_EQ(r.report["level"], level);
+        EXPECT_EQ(r.report["storedLevel"], level + 1) << r.lastLine;
+        EXPECT_EQ(StoredInt(dir, "Level"), level + 1);
+    }
+}
+
+TEST_F(E2eTest, SameSeedSameResult) {
+    RunResult a = Play("--bot --seed 1 --level 3", base / "a");
+    RunResult b = Play("--bot --seed 1 --level 3", base / "b");
+    ASSERT_EQ(a.exitCode, 0) << a.stderrText;
+    EXPECT_EQ(a.lastLine, b.lastLine);
+}
+
+TEST_F(E2eTest, RecordedBotRunReplaysToTheSameResult) {
+    fs::create_directories(base);
+    fs::path rec = base / "run.json";
+    RunResult bot = Play("--bot --seed 1 --level 2 --record " + rec.string(), base / "bot");
+    ASSERT_EQ(bot.exitCode, 0) << bot.stderrText;
+    ASSERT_TRUE(fs::exists(rec));
+    RunResult replay = Play("--seed 1 --level 2 --script " + rec.string(), base / "replay");
+    ASSERT_EQ(replay.exitCode, 0) << replay.stderrText;
+    EXPECT_EQ(replay.lastLine, bot.lastLine);
+}
+
+TEST_F(E2eTest, AWinStoresTheNextLevel) {
+    RunResult r = Play(Fixture() + Script("shoot_centre.json") + "--level 61 --max-seconds 20", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["result"], "won") << r.lastLine;
+    EXPECT_EQ(r.report["failType"], "None");
+    EXPECT_EQ(StoredInt(base, "Level"), 62);
+}
+
+TEST_F(E2eTest, ShootingACivilianLoses) {
+    RunResult r = Play(Fixture() + Script("shoot_centre.json") + "--level 62 --max-seconds 20", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["result"], "lost") << r.lastLine;
+    EXPECT_EQ(r.report["failType"], "CivilianKilled");
+    EXPECT_EQ(StoredInt(base, "Level"), 62) << "a lost level keeps its number";
+}
+
+TEST_F(E2eTest, AnEmptyMagazineLoses) {
+    RunResult r = Play(Fixture() + Script("shoot_sky.json") + "--level 63 --max-seconds 20", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["result"], "lost") << r.lastLine;
+    EXPECT_EQ(r.report["failType"], "OutOfAmmo");
+    EXPECT_EQ(r.report["bulletsFired"], 1);
+}
+
+TEST_F(E2eTest, AReleaseWhileReloadingDoesNotFire) {
+    RunResult r = Play(Fixture() + Script("release_while_reloading.json") + "--level 61 --max-seconds 12", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["result"], "timeout") << r.lastLine;
+    EXPECT_EQ(r.report["bulletsFired"], 1) << "the second release came 0.2 s into the 0.75 s reload";
+}
+
+TEST_F(E2eTest, BadInputFailsWithAClearMessage) {
+    struct Case {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--level 0", "--level"},
+        {"--script /nonexistent/script.json", "script"},
+        {"--content /nonexistent/folder", "content"},
+        {"--bot --script " + std::string(LS_TEST_DATA_DIR) + "/e2e/shoot_centre.json", "excludes"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = Play(c.args, base / "bad");
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << c.args << ": " << r.stderrText;
+    }
+}
+
+}  // namespace
