@@ -131,8 +131,18 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
             consider(p, score);
         }
     }
-    // Props that take two or more of this point's enemies with them.
-    for (BaseShootable* s : World::Current().FindObjectsOfType<BaseShootable>()) {
+    // Props that take two or more of this point's enemies with them (listed once per point).
+    if (_propsPoint != c.DestinationIndex()) {
+        _propsPoint = c.DestinationIndex();
+        _props.clear();
+        for (BaseShootable* s : World::Current().FindObjectsOfType<BaseShootable>())
+            if (dynamic_cast<game::ExplosionTrigger*>(s) || dynamic_cast<game::Container*>(s) ||
+                dynamic_cast<game::SwatterShootable*>(s))
+                _props.emplace_back(s);
+    }
+    for (const auto& ref : _props) {
+        BaseShootable* s = ref.Get();
+        if (!s || !s->gameObject()->ActiveInHierarchy()) continue;
         const std::vector<Ref<game::EnemyController>>* list = nullptr;
         if (auto* e = dynamic_cast<game::ExplosionTrigger*>(s)) list = &e->enemyControllers;
         else if (auto* k = dynamic_cast<game::Container*>(s)) list = &k->enemyControllers;
@@ -166,7 +176,11 @@ void AimBot::Step() {
         }
         return;
     }
-    auto* c = World::Current().FindObjectOfType<game::Character>();
+    if (!_character) {
+        _character = Ref<game::Character>(World::Current().FindObjectOfType<game::Character>());
+        _propsPoint = -1;
+    }
+    game::Character* c = _character.Get();
     if (!c || !c->CharacterStateMachine || gm->isGameOver || !gm->isGameStart) {
         if (_pressed) Release();
         return;

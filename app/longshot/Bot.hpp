@@ -5,6 +5,7 @@
 // shootable on the ray, prefers a prop that takes two or more enemies with it,
 // releases to fire, and taps where the game waits for a tap.
 #include <optional>
+#include <vector>
 
 #include "engine_core/Object.hpp"
 #include "engine_math/Math.hpp"
@@ -16,6 +17,7 @@ class Camera;
 
 namespace game {
 class Character;
+class BaseShootable;
 }
 
 namespace longshot {
@@ -52,6 +54,9 @@ private:
     int _shots = 0;
     int _tapFrames = 0;
     engine::Random _random;
+    engine::Ref<game::Character> _character;
+    std::vector<engine::Ref<game::BaseShootable>> _props;  // shootables that take enemies with them
+    int _propsPoint = -1;
 };
 
 }  // namespace longshot

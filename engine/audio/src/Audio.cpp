@@ -274,6 +274,17 @@ float Effective(const AudioSource& s, float scale = 1.0f) {
 }
 }  // namespace
 
+namespace {
+std::vector<AudioSource*>& Sources() {
+    static std::vector<AudioSource*> sources;
+    return sources;
+}
+}  // namespace
+
+AudioSource::AudioSource() { Sources().push_back(this); }
+AudioSource::~AudioSource() { std::erase(Sources(), this); }
+const std::vector<AudioSource*>& AudioSource::All() { return Sources(); }
+
 // ---------------------------------------------------------------- system
 
 // Keeps playing voices in step with their sources' volume and mute, and runs
@@ -284,7 +295,7 @@ public:
         AudioBackend& b = Audio::Backend();
         b.Advance(Time::unscaledDeltaTime);
         if (!World::Exists()) return;
-        for (AudioSource* s : World::Current().FindObjectsOfType<AudioSource>(true)) {
+        for (AudioSource* s : AudioSource::All()) {
             if (s->_voice >= 0) b.SetVolume(s->_voice, Effective(*s));
             auto& shots = s->_oneShots;
             shots.erase(std::remove_if(shots.begin(), shots.end(),

@@ -50,6 +50,11 @@ private:
 // Plays clips on its object. Volume and pitch apply to what is playing now.
 class AudioSource : public Component {
 public:
+    AudioSource();
+    ~AudioSource() override;
+    // Every source that exists (the audio system walks them each frame).
+    static const std::vector<AudioSource*>& All();
+
     std::shared_ptr<AudioClip> clip;
     float volume = 1.0f;  // 0..1
     float pitch = 1.0f;   // playback speed; the null backend honours it, SDL_mixer plays at 1
