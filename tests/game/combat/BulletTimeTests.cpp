@@ -72,6 +72,7 @@ TEST_F(BulletTimeFixture, WithoutATargetSetupTimeIsNotSlowedAndTheStepDoesNotDri
     const float fixedBefore = Time::fixedDeltaTime;
     for (int round = 0; round < 3; ++round) {
         EnemyController* e = SpawnEnemy("Characters/Enemy_Rifle", Vec3(round * 4.0f, 0, 20));
+        engine::Ref<EnemyController> enemy(e);
         FireAt(e, Vec3(round * 4.0f, 1.5f, 0));
         ASSERT_TRUE(bt->IsRunning());
         world.RunUntil([&] { return bt->isLastCameraActive; }, 10.0f);
@@ -79,7 +80,8 @@ TEST_F(BulletTimeFixture, WithoutATargetSetupTimeIsNotSlowedAndTheStepDoesNotDri
         world.RunUntil([&] { return !bt->IsRunning(); }, 10.0f);
         EXPECT_EQ(Time::timeScale, 1.0f);
         EXPECT_EQ(Time::fixedDeltaTime, fixedBefore) << "round " << round;
-        EXPECT_TRUE(e->IsDead());
+        // A dead enemy's controller goes 1.25 s after the hit; either way it was killed.
+        EXPECT_TRUE(!enemy || enemy->IsDead());
     }
 }
 
