@@ -2,6 +2,7 @@
 
 #include "Bot.hpp"
 #include "Runner.hpp"
+#include "ToolTypes.hpp"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -26,19 +27,11 @@
 #include "engine_render/Renderer.hpp"
 #include "engine_tween/Tween.hpp"
 #include "engine_ui/Ui.hpp"
-#include "game_combat/Combat.hpp"
-#include "game_flow/Flow.hpp"
 #include "game_levels/Levels.hpp"
-#include "game_player/Player.hpp"
-#include "game_progression/Progression.hpp"
-#include "game_ui/GameUi.hpp"
 #include "game_ui/UIController.hpp"
 #include "game_services/Analytics.hpp"
 #include "game_services/Modules.hpp"
-#include "game_services/Services.hpp"
-#include "modules_framework/ModuleConfig.hpp"
 #include "modules_remote_settings/Confivo.hpp"
-#include "modules_storage/StorvikSettingsStore.hpp"
 
 namespace longshot {
 
@@ -68,25 +61,8 @@ int ParseOptions(int argc, char** argv, Options& out) {
     return -1;
 }
 
-void RegisterAllTypes() {
-    engine::RegisterPhysicsTypes();
-    engine::RegisterNavTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterCameraTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    engine::RegisterAudioTypes();
-    modules::RegisterFrameworkTypes();
-    modules::RegisterStorageTypes();
-    modules::RegisterRemoteSettingsTypes();
-    game::RegisterFlowTypes();
-    game::RegisterServicesTypes();
-    game::RegisterCombatTypes();
-    game::RegisterPlayerTypes();
-    game::RegisterLevelTypes();
-    game::RegisterProgressionTypes();
-    game::RegisterUiGameTypes();
-}
+// One list of every registration, shared with the content tools.
+void RegisterAllTypes() { longshot_tools::RegisterContentTypes(); }
 
 namespace {
 
