@@ -209,6 +209,12 @@ int Run(const Options& options) {
                 }
                 break;
             }
+            if (playing && Time::unscaledTime > 20 && !(reporter && reporter->started)) {
+                std::cerr << "longshot: level " << startLevel
+                          << " did not start (a missing or broken level asset? run with --verbose to see why)\n";
+                exitCode = 3;
+                break;
+            }
             if (playing && reporter && reporter->finished) {
                 // Let the game-over steps that follow the broadcast settle, then report.
                 if (finishedAt < 0) finishedAt = Time::unscaledTime;
@@ -224,7 +230,7 @@ int Run(const Options& options) {
                 std::this_thread::sleep_until(last + std::chrono::duration<float>(1.0f / fps));
             }
         }
-        if (playing) {
+        if (playing && exitCode == 0) {
             LevelReport r = reporter ? reporter->report : LevelReport{};
             if (!reporter || !reporter->finished) {
                 r.result = "timeout";

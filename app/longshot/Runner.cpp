@@ -167,6 +167,7 @@ void RunReporter::Subscribe() {
 void RunReporter::Init() { Subscribe(); }
 
 void RunReporter::StartGame() {
+    started = true;
     Subscribe();
     if (auto* lc = game::BaseLevelController::Instance()) report.level = lc->CurrentLevel();
 }

@@ -69,6 +69,7 @@ struct LevelReport {
 class RunReporter : public game::BaseController {
 public:
     bool finished = false;
+    bool started = false;
     LevelReport report;
 
     void Init() override;

@@ -134,6 +134,7 @@ TEST_F(E2eTest, BadInputFailsWithAClearMessage) {
         {"--script /nonexistent/script.json", "script"},
         {"--content /nonexistent/folder", "content"},
         {"--bot --script " + std::string(LS_TEST_DATA_DIR) + "/e2e/shoot_centre.json", "excludes"},
+        {"--bot --level 1 --content " + std::string(LS_TEST_DATA_DIR) + "/e2e_missing", "did not start"},
     };
     for (const auto& c : cases) {
         RunResult r = Play(c.args, base / "bad");

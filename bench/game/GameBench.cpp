@@ -1,0 +1,43 @@
+// Whole levels played headless by the bot: game seconds simulated per wall
+// second, and the process's peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "Game.hpp"
+#include "engine_core/Time.hpp"
+
+namespace {
+
+void PlayLevel(benchmark::State& state) {
+    int level = static_cast<int>(state.range(0));
+    double gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        auto dir = std::filesystem::temp_directory_path() / ("ls_bench_game_" + std::to_string(level));
+        std::filesystem::remove_all(dir);
+        longshot::Options o;
+        o.headless = true;
+        o.bot = true;
+        o.level = level;
+        o.seed = 1;
+        o.dataDir = dir;
+        o.maxSeconds = 240;
+        auto start = std::chrono::steady_clock::now();
+        int code = longshot::Run(o);  // prints its report line, too
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        gameSeconds += engine::Time::time;
+        if (code != 0) state.SkipWithError("the level did not run");
+        std::filesystem::remove_all(dir);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+// Level 1 (the first rooftop) and level 19 (the embassy street: the most enemies and props).
+BENCHMARK(PlayLevel)->Arg(1)->Arg(19)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
