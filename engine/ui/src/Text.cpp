@@ -414,6 +414,7 @@ void UiText::Layout(const Rect& rect) {
     // Lays out at a size multiplier; returns whether everything fits the rect.
     auto layoutAt = [&](float k) {
         lines.clear();
+        bool brokeWord = false;  // a word too long for a line was split inside
         auto sizeOf = [&](std::size_t i) { return runs[chars[i].run].size * k; };
         auto boldOf = [&](std::size_t i) { return runs[chars[i].run].bold; };
         for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -458,6 +459,7 @@ void UiText::Layout(const Rect& rect) {
                     pushLine(lineStart, i);
                     lineStart = i;
                     x = 0;
+                    brokeWord = true;
                 }
                 lastSpace = -1;
             }
@@ -470,7 +472,8 @@ void UiText::Layout(const Rect& rect) {
             w = std::max(w, l.width);
             h += l.height;
         }
-        return w <= rect.width + 1e-3f && h <= rect.height + 1e-3f;
+        // Best fit shrinks a label before it splits a word ("CONTRACT/S").
+        return w <= rect.width + 1e-3f && h <= rect.height + 1e-3f && !brokeWord;
     };
 
     float size = fontSize;

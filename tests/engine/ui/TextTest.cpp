@@ -83,6 +83,20 @@ TEST_F(TextTest, BestFitShrinksALongLabelIntoItsRect) {
     EXPECT_EQ(t->ResolvedFontSize(), 60);
 }
 
+TEST_F(TextTest, BestFitShrinksAWordRatherThanSplittingIt) {
+    // One word wider than its button at the authored size: wrapping alone would
+    // split it over two lines.
+    UiText* t = MakeText({170, 100}, "CONTRACTS");
+    t->fontSize = 54;
+    t->wordWrap = true;
+    t->bestFit = true;
+    t->minFontSize = 10;
+    EXPECT_LT(t->ResolvedFontSize(), 54);
+    Rect bounds = t->TextBounds();
+    EXPECT_LT(bounds.height, t->ResolvedFontSize() * 2.0f) << "one line";
+    EXPECT_TRUE(Inside(bounds, t->gameObject()->GetComponent<UiRect>()->LocalRect()));
+}
+
 TEST_F(TextTest, GlyphQuadsUseTheFontAtlasAndTheRunColours) {
     UiText* t = MakeText({400, 100}, "<color=#ff0000>A</color>B C");
     t->alignment = TextAnchor::MiddleCenter;
