@@ -1,6 +1,7 @@
 #include "Game.hpp"
 
 #include "Bot.hpp"
+#include "DebugView.hpp"
 #include "Runner.hpp"
 #include "ToolTypes.hpp"
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -50,6 +52,7 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--seed", out.seed, "Seed of the game's random numbers");
     app.add_flag("--verbose", out.verbose, "Print every log line on standard error");
     app.add_flag("--bot", out.bot, "An aiming bot plays the level");
+    app.add_flag("--debug-view", out.debugView, "Start with the debug view open (the H key toggles it)");
     app.add_option("--script", out.script, "Replay a JSON list of pointer events")->check(CLI::ExistingFile);
     app.add_option("--record", out.record, "Write the session's pointer events as a script");
     app.get_option("--bot")->excludes("--script");
@@ -133,6 +136,16 @@ int Run(const Options& options) {
             render->GetRenderer().SetUiSource([] { return &Ui::DrawList(); });
         }
     }
+    std::function<std::string()> renderStats;
+    if (render)
+        renderStats = [render] {
+            const auto& st = render->GetRenderer().Stats();
+            return std::to_string(st.drawCalls) + " draw calls, " + std::to_string(st.triangles) + " triangles, " +
+                   std::to_string(st.uiQuads) + " UI quads";
+        };
+    auto debugView = std::make_shared<DebugViewSystem>(renderStats);
+    world.AddSystem(debugView);
+    if (options.debugView) debugView->Toggle();
     game::EventServices::Install();
     // Start-up hooks: the modules first, then the configuration assets that
     // register with them, then the modules start.

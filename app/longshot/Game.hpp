@@ -21,6 +21,7 @@ struct Options {
     bool bot = false;                   // the aiming bot plays
     std::string script;                 // replay this pointer script instead
     std::string record;                 // write the session's pointer events here
+    bool debugView = false;             // start with the debug view open
 };
 
 // Parses the command line; returns an exit code >= 0 when the program should stop

@@ -85,3 +85,32 @@ TEST(ReportTest, JsonCarriesEveryFieldInOrder) {
 }
 
 }  // namespace
+
+#include "DebugView.hpp"
+#include "engine_ui/Ui.hpp"
+
+namespace {
+
+TEST(DebugViewTest, TheDebugKeyTogglesThePanelAcrossSceneLoads) {
+    engine::World world;
+    engine::Input::Install(world);
+    engine::Ui::Install(world);
+    auto view = std::make_shared<longshot::DebugViewSystem>([] { return std::string("extra line"); });
+    world.AddSystem(view);
+    world.RegisterScene({"Empty", 0, [] {}});
+    engine::Input::InjectKeyDown(engine::Input::kDebugKey);
+    engine::Input::InjectKeyUp(engine::Input::kDebugKey);
+    world.Frame(1.0f / 60);
+    ASSERT_TRUE(view->Visible());
+    EXPECT_NE(view->Text().find("fps"), std::string::npos) << view->Text();
+    EXPECT_NE(view->Text().find("extra line"), std::string::npos);
+    world.LoadSceneNow("Empty");
+    EXPECT_NE(engine::GameObject::Find("DebugView"), nullptr) << "kept across loads";
+    world.Frame(1.0f / 60);  // the key's release
+    engine::Input::InjectKeyDown(engine::Input::kDebugKey);
+    world.Frame(1.0f / 60);
+    EXPECT_FALSE(view->Visible());
+    EXPECT_EQ(engine::GameObject::Find("DebugView"), nullptr) << "hidden objects are not found by name";
+}
+
+}  // namespace
