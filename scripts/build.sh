@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 dir="${1:-build}"
 shift || true
 "$(dirname "$0")/deps.sh"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+# Filters left in a tree's cache by hand-made builds are cleared unless asked for again.
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-RelWithDebInfo}" -DLS_LIB_FILTER= -DLS_TEST_FILTER= "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
