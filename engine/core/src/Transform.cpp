@@ -10,14 +10,21 @@ Transform::Transform() = default;
 
 Transform::~Transform() = default;
 
+namespace {
+// One counter for every transform: a stamp is never reused, so a reparented
+// transform can't come back to a stamp physics has already seen.
+std::uint64_t g_epoch = 1;
+}  // namespace
+
 void Transform::MarkDirty() {
-    ++_stamp;
-    if (_dirty) return;  // a dirty transform's children are dirty already
+    // The whole subtree moves: every descendant gets a new stamp (cheap: rigs and
+    // props are shallow), and its cached matrix is dropped.
+    _stamp = ++g_epoch;
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();
 }
 
-std::uint64_t Transform::ChangeStamp() const { return _stamp + (_parent ? _parent->ChangeStamp() : 0); }
+std::uint64_t Transform::ChangeStamp() const { return _stamp; }
 
 const Mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {

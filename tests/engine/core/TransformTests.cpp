@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine_core/GameObject.hpp"
 #include "engine_core/World.hpp"
 
@@ -52,6 +54,21 @@ TEST_F(TransformTest, PointConversionsRoundTripWithScale) {
     Vec3 p{0.5f, -1, 4};
     ExpectNear(t->InverseTransformPoint(t->TransformPoint(p)), p);
     ExpectNear(t->TransformPoint({0, 0, 1}), Vec3(1, 2, 3) + Vec3(std::sqrt(2.0f), 0, std::sqrt(2.0f)));
+}
+
+TEST_F(TransformTest, ChangeStampsNeverRepeatAcrossReparenting) {
+    // Physics follows moved colliders by their stamp: a stamp seen once must never
+    // come back, or a move would go unnoticed.
+    auto* busy = GameObject::Create("busy")->transform();
+    auto* quiet = GameObject::Create("quiet")->transform();
+    auto* child = GameObject::Create("child", busy)->transform();
+    for (int i = 0; i < 20; ++i) busy->SetPosition({float(i), 0, 0});
+    std::set<std::uint64_t> seen{child->ChangeStamp()};
+    child->SetParent(quiet);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(seen.insert(child->ChangeStamp()).second) << "stamp repeated after " << i << " moves";
+        quiet->SetPosition({0, float(i), 0});
+    }
 }
 
 TEST_F(TransformTest, FindByPathAndCyclesRefused) {
