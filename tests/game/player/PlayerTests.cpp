@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PlayerWorld.hpp"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -65,24 +67,8 @@ struct PlayerFixture : ::testing::Test {
     std::vector<float> reloads;
 
     void SetUp() override {
-        Prefs::Use(SettingsStore::InMemory());
-        Paths::SetContentRoots({LS_CONTENT_DIR});
-        Assets::ClearCache();
-        Time::Reset();
-        RegisterPhysicsTypes();
-        RegisterNavTypes();
-        RegisterAnimTypes();
-        RegisterCameraTypes();
-        RegisterRenderTypes();
-        RegisterUiTypes();
-        RegisterAudioTypes();
-        RegisterCombatTypes();
-        RegisterPlayerTypes();
-        Input::Install(world);
+        PreparePlayerWorld(world);
         Input::SetScreenSize(1280, 720);
-        Tweens::Install(world);
-        Physics::Install(world);
-        Nav::Install(world);
     }
     void TearDown() override {
         Time::timeScale = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PlayerWorld.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,24 +51,8 @@ struct PlayerViewTest : ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Prefs::Use(SettingsStore::InMemory());
-        Paths::SetContentRoots({LS_CONTENT_DIR});
-        Assets::ClearCache();
-        Time::Reset();
-        RegisterPhysicsTypes();
-        RegisterNavTypes();
-        RegisterAnimTypes();
-        RegisterCameraTypes();
-        RegisterRenderTypes();
-        RegisterUiTypes();
-        RegisterAudioTypes();
-        RegisterCombatTypes();
-        RegisterPlayerTypes();
-        Input::Install(world);
-        Tweens::Install(world);
+        PreparePlayerWorld(world);
         Ui::Install(world);
-        Physics::Install(world);
-        Nav::Install(world);
         Audio::Install(world, true);
         WindowOptions o;
         o.width = kW;
