@@ -13,6 +13,7 @@ function(ls_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     LS_CONTENT_DIR="${LS_CONTENT_DIR}" LS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   set(labels unit)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TempContent.hpp"
 #include "engine_core/World.hpp"
 #include "engine_data/Assets.hpp"
 #include "engine_data/Register.hpp"
@@ -63,24 +64,9 @@ void RegisterTestTypes() {
 
 class DataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegisterTestTypes();
-        root = fs::temp_directory_path() / ("ls_data_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        Paths::SetContentRoots({root});
-        Assets::ClearCache();
-    }
-    void TearDown() override {
-        Assets::ClearCache();
-        fs::remove_all(root);
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    }
-    fs::path root;
+    void SetUp() override { RegisterTestTypes(); }
+    void Write(const std::string& rel, const std::string& text) { content.Write(rel, text); }
+    TempContentRoot content{"ls_data_"};
     World world;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "TempContent.hpp"
 #include "UiTestUtil.hpp"
 #include "engine_data/Types.hpp"
 #include "engine_platform/Paths.h"
@@ -16,25 +17,13 @@ namespace fs = std::filesystem;
 
 class UiDataTest : public UiFixture {
 protected:
-    fs::path root;
+    TempContentRoot content{"ls_ui_"};
+    const fs::path& root = content.root;
     void SetUp() override {
         RegisterUiTypes();
         RegisterUiTypes();  // twice is harmless
-        root = fs::temp_directory_path() /
-               ("ls_ui_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        Paths::SetContentRoots({root});
-        Assets::ClearCache();
     }
-    void TearDown() override {
-        Assets::ClearCache();
-        fs::remove_all(root);
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { content.Write(rel, text); }
     void WritePng(const std::string& rel, int w, int h) {
         fs::create_directories((root / rel).parent_path());
         std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4, 200);
