@@ -25,6 +25,28 @@ struct StatementScope {
 
 } // namespace
 
+void SettingsBatch::Put(std::string_view key, Value value) {
+    for (Write& w : _writes) {
+        if (w.key == key) {
+            w.value = std::move(value);
+            return;
+        }
+    }
+    _writes.push_back({std::string(key), std::move(value)});
+}
+
+void SettingsBatch::SetInt(std::string_view key, std::int32_t value) { Put(key, value); }
+void SettingsBatch::SetFloat(std::string_view key, float value) { Put(key, value); }
+void SettingsBatch::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+void SettingsBatch::DeleteKey(std::string_view key) { Put(key, Delete{}); }
+
+const SettingsBatch::Value* SettingsBatch::Find(std::string_view key) const {
+    for (const Write& w : _writes) {
+        if (w.key == key) return &w.value;
+    }
+    return nullptr;
+}
+
 struct SettingsStore::Impl {
     std::string location;
     sqlite3* db = nullptr;
@@ -35,9 +57,13 @@ struct SettingsStore::Impl {
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
     sqlite3_stmt* keys = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
 
     ~Impl() {
-        for (sqlite3_stmt* stmt : {has, get, upsert, remove, removeAll, keys}) sqlite3_finalize(stmt);
+        for (sqlite3_stmt* stmt : {has, get, upsert, remove, removeAll, keys, begin, commit, rollback})
+            sqlite3_finalize(stmt);
         // Closing the last connection checkpoints the WAL back into the main file.
         if (db != nullptr) sqlite3_close_v2(db);
     }
@@ -125,6 +151,10 @@ std::unique_ptr<SettingsStore::Impl> SettingsStore::Impl::Open(const std::string
     impl->remove = impl->Prepare("DELETE FROM settings WHERE key = ?1");
     impl->removeAll = impl->Prepare("DELETE FROM settings");
     impl->keys = impl->Prepare("SELECT key FROM settings ORDER BY key");
+    // IMMEDIATE takes the write lock up front, so the batch can't fail half-way on a busy lock.
+    impl->begin = impl->Prepare("BEGIN IMMEDIATE");
+    impl->commit = impl->Prepare("COMMIT");
+    impl->rollback = impl->Prepare("ROLLBACK");
     return impl;
 }
 
@@ -222,6 +252,41 @@ void SettingsStore::DeleteAll() {
 
 void SettingsStore::Save() {
     // Every set is already committed.
+}
+
+void SettingsStore::Commit(const SettingsBatch& batch) {
+    if (batch.Empty()) return;
+    std::lock_guard lock(_impl->mutex);
+    _impl->Run(_impl->begin, "starting a batch");
+    try {
+        for (const SettingsBatch::Write& w : batch.Writes()) {
+            const std::string what = "writing key '" + w.key + "' in a batch";
+            if (std::holds_alternative<SettingsBatch::Delete>(w.value)) {
+                _impl->BindKey(_impl->remove, w.key);
+                _impl->Run(_impl->remove, what);
+                continue;
+            }
+            _impl->BindKey(_impl->upsert, w.key);
+            if (const auto* i = std::get_if<std::int32_t>(&w.value)) {
+                sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::Int));
+                sqlite3_bind_int64(_impl->upsert, 3, *i);
+            } else if (const auto* f = std::get_if<float>(&w.value)) {
+                sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::Float));
+                sqlite3_bind_double(_impl->upsert, 3, static_cast<double>(*f));
+            } else {
+                const auto& text = std::get<std::string>(w.value);
+                sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::String));
+                sqlite3_bind_text(_impl->upsert, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+            _impl->Run(_impl->upsert, what);
+        }
+        _impl->Run(_impl->commit, "committing a batch");
+    } catch (...) {
+        // A failed COMMIT may leave the transaction open; the rollback closes it either way.
+        sqlite3_step(_impl->rollback);
+        sqlite3_reset(_impl->rollback);
+        throw;
+    }
 }
 
 std::vector<std::string> SettingsStore::Keys() const {

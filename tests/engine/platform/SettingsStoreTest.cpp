@@ -102,6 +102,34 @@ TEST_P(SettingsStoreKinds, KeysAndTextsAreStoredVerbatim) {
     EXPECT_EQ(s.Keys().size(), keys.size() + 1);
 }
 
+TEST_P(SettingsStoreKinds, CommitAppliesEveryWriteOfTheBatch) {
+    SettingsStore& s = Store();
+    s.SetInt("gone", 1);
+    s.SetString("kept", "old");
+    SettingsBatch batch;
+    batch.SetInt("Money", 40);
+    batch.SetString("Database", "{\"a\":1}");
+    batch.SetFloat("volume", 0.5f);
+    batch.DeleteKey("gone");
+    batch.SetInt("Money", 25);      // the later write to a key wins
+    batch.SetString("re", "x");
+    batch.DeleteKey("re");          // set then deleted: absent
+    batch.SetInt("back", 1);
+    batch.DeleteKey("back");
+    batch.SetString("back", "again");  // deleted then set: present
+    EXPECT_EQ(batch.Writes().size(), 6u);
+    s.Commit(batch);
+    EXPECT_EQ(s.GetInt("Money"), 25);
+    EXPECT_EQ(s.GetString("Database"), "{\"a\":1}");
+    EXPECT_EQ(s.GetFloat("volume"), 0.5f);
+    EXPECT_EQ(s.GetString("back"), "again");
+    EXPECT_EQ(s.GetString("kept"), "old");
+    EXPECT_FALSE(s.HasKey("gone"));
+    EXPECT_FALSE(s.HasKey("re"));
+    s.Commit(SettingsBatch{});  // nothing to do
+    EXPECT_EQ(s.Keys(), (std::vector<std::string>{"Database", "Money", "back", "kept", "volume"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backings, SettingsStoreKinds, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "File" : "Memory"; });
 
@@ -221,6 +249,148 @@ TEST(SettingsStoreFile, KilledProcessLosesNoAcknowledgedWrite) {
             }
         }
     }
+}
+
+// A write that the database refuses half-way through a batch: the writes
+// before it are rolled back and the store stays usable.
+TEST(SettingsStoreFile, FailedBatchChangesNothing) {
+    TempDir dir;
+    const auto path = dir.Path() / "settings.db";
+    auto s = SettingsStore::OpenFile(path);
+    s->SetInt("Money", 100);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'refused' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    SettingsBatch batch;
+    batch.SetInt("Money", 10);
+    batch.SetString("Database", "bought");
+    batch.SetInt("refused", 1);
+    try {
+        s->Commit(batch);
+        ADD_FAILURE() << "batch committed";
+    } catch (const SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(s->GetInt("Money"), 100);
+    EXPECT_FALSE(s->HasKey("Database"));
+    s->SetInt("Money", 90);  // no transaction left open
+    EXPECT_EQ(SettingsStore::OpenFile(path)->GetInt("Money"), 90);
+}
+
+// A child moves units between two keys, one batch per move, and is killed at
+// different points: the two keys always add up.
+TEST(SettingsStoreFile, KilledProcessNeverSplitsABatch) {
+    TempDir dir;
+    const auto path = dir.Path() / "settings.db";
+    constexpr int kTotal = 100000;
+    for (int round = 0; round < 4; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            try {
+                auto store = SettingsStore::OpenFile(path);
+                for (int i = 0;; ++i) {
+                    const int moved = store->GetInt("moved");
+                    SettingsBatch batch;
+                    batch.SetInt("left", kTotal - moved - 1);
+                    batch.SetString("padding", std::string(32 + i % 700, 'p'));
+                    batch.SetInt("moved", moved + 1);
+                    store->Commit(batch);
+                    if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
+                }
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        close(fds[1]);
+        int value = 0;
+        const int killAfter = 40 + round * 97;
+        while (read(fds[0], &value, sizeof value) == sizeof value) {
+            if (value == killAfter) kill(child, SIGKILL);
+        }
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child exited " << status;
+        ASSERT_EQ(IntegrityCheck(path), "ok") << "after round " << round;
+        auto store = SettingsStore::OpenFile(path);
+        const int moved = store->GetInt("moved");
+        EXPECT_GT(moved, killAfter);
+        EXPECT_EQ(store->GetInt("left") + moved, kTotal) << "after round " << round;
+    }
+}
+
+TEST(Prefs, BatchGathersWritesUntilTheOutermostCommit) {
+    TempDir dir;
+    const auto path = dir.Path() / "prefs.db";
+    Prefs::Use(SettingsStore::OpenFile(path));
+    Prefs::SetInt("Money", 500);
+    Prefs::SetString("name", "old");
+    auto onDisk = SettingsStore::OpenFile(path);  // a second connection sees only commits
+    {
+        PrefsBatch outer;
+        EXPECT_TRUE(Prefs::InBatch());
+        Prefs::SetInt("Money", Prefs::GetInt("Money") - 120);
+        {
+            PrefsBatch inner;
+            Prefs::SetString("Database", "owned");
+            Prefs::DeleteKey("name");
+            Prefs::Save();
+            inner.Commit();
+        }
+        // This thread reads its own gathered writes, the file still holds the old ones.
+        EXPECT_EQ(Prefs::GetInt("Money"), 380);
+        EXPECT_EQ(Prefs::GetString("Database"), "owned");
+        EXPECT_FALSE(Prefs::HasKey("name"));
+        EXPECT_EQ(Prefs::GetString("name", "none"), "none");
+        EXPECT_EQ(Prefs::GetFloat("Money", -1.0f), -1.0f);  // another type reads as the default
+        EXPECT_EQ(onDisk->GetInt("Money"), 500);
+        EXPECT_FALSE(onDisk->HasKey("Database"));
+        EXPECT_THROW(Prefs::DeleteAll(), std::logic_error);
+        outer.Commit();
+        EXPECT_FALSE(Prefs::InBatch());
+        Prefs::SetInt("after", 1);  // after the commit, writes go straight to the store
+    }
+    EXPECT_EQ(onDisk->GetInt("Money"), 380);
+    EXPECT_EQ(onDisk->GetString("Database"), "owned");
+    EXPECT_FALSE(onDisk->HasKey("name"));
+    EXPECT_EQ(onDisk->GetInt("after"), 1);
+    Prefs::Use(nullptr);
+}
+
+TEST(Prefs, AbandonedBatchWritesNothing) {
+    Prefs::Use(nullptr);
+    Prefs::SetInt("Money", 50);
+    // A scope left by an exception.
+    try {
+        PrefsBatch batch;
+        Prefs::SetInt("Money", 0);
+        throw std::runtime_error("operation failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(Prefs::InBatch());
+    EXPECT_EQ(Prefs::GetInt("Money"), 50);
+
+    // An inner part dropped: the outer commit refuses rather than write half of it.
+    {
+        PrefsBatch outer;
+        Prefs::SetString("Database", "item");
+        { PrefsBatch inner; Prefs::SetInt("Money", 10); }
+        EXPECT_THROW(outer.Commit(), SettingsError);
+    }
+    EXPECT_EQ(Prefs::GetInt("Money"), 50);
+    EXPECT_FALSE(Prefs::HasKey("Database"));
+    Prefs::DeleteAll();
 }
 
 TEST(Prefs, DefaultsToMemoryAndFollowsTheStoreInUse) {

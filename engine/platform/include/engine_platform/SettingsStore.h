@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -25,6 +26,34 @@ struct SettingsOptions {
     bool syncEveryWrite = false;
     // How long a set waits for another connection holding the write lock.
     int busyTimeoutMs = 2000;
+};
+
+// Writes meant to land together: SettingsStore::Commit applies all of them in
+// one transaction, so a kill or a failure leaves either all or none on disk.
+// Later writes to the same key win, as they would one by one.
+class SettingsBatch {
+public:
+    struct Delete {};
+    using Value = std::variant<std::int32_t, float, std::string, Delete>;
+    struct Write {
+        std::string key;
+        Value value;
+    };
+
+    void SetInt(std::string_view key, std::int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    void DeleteKey(std::string_view key);
+
+    // The value the batch would leave for a key, or nullptr when it doesn't touch it.
+    const Value* Find(std::string_view key) const;
+    const std::vector<Write>& Writes() const { return _writes; }
+    bool Empty() const { return _writes.empty(); }
+    void Clear() { _writes.clear(); }
+
+private:
+    void Put(std::string_view key, Value value);
+    std::vector<Write> _writes;  // one per key, in first-write order
 };
 
 // Persistent key-value store of integers, floats and texts. Every set is its
@@ -54,6 +83,10 @@ public:
     void DeleteAll();
     void Save();
 
+    // Applies every write of the batch in one transaction: all or nothing.
+    // On failure nothing is changed and SettingsError is thrown.
+    void Commit(const SettingsBatch& batch);
+
     // All keys, sorted.
     std::vector<std::string> Keys() const;
 
@@ -68,6 +101,13 @@ private:
 
 // The game's stored settings, over the current store. Until Use() is called it
 // is an in-memory store, so nothing is written to disk by tests by accident.
+//
+// A PrefsBatch held on a thread gathers that thread's sets and deletes instead
+// of writing them; reads on that thread see the gathered values. Commit()
+// writes them all in one transaction. Scopes nest: an inner scope joins the
+// outer one and only the outermost Commit() writes. A scope that ends without
+// Commit() (an exception on the way) drops what it gathered, and so does the
+// outer one it joined.
 class Prefs {
 public:
     static void Use(std::unique_ptr<SettingsStore> store);
@@ -84,6 +124,27 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     static void Save();
+    // Commits a batch to the current store in one transaction.
+    static void Commit(const SettingsBatch& batch);
+    // True while a PrefsBatch scope is open on this thread.
+    static bool InBatch();
+};
+
+class PrefsBatch {
+public:
+    PrefsBatch();
+    ~PrefsBatch();
+    PrefsBatch(const PrefsBatch&) = delete;
+    PrefsBatch& operator=(const PrefsBatch&) = delete;
+
+    // Outermost scope: writes everything gathered in one transaction (throws
+    // SettingsError and keeps nothing when that fails). Inner scope: marks its
+    // part done; the outer scope decides.
+    void Commit();
+
+private:
+    bool _outermost;
+    bool _done = false;
 };
 
 } // namespace engine
