@@ -3,5 +3,6 @@
 # (try --help). With no display it runs headless and says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh build -DLS_BUILD_BENCH=OFF
+# Only the game: the test and benchmark programs are left for scripts/run-tests.sh.
+LS_BUILD_TARGETS=longshot scripts/build.sh build -DLS_BUILD_BENCH=OFF
 exec ./build/app/longshot/longshot "$@"

@@ -1,6 +1,9 @@
 #include "game_flow/Boot.hpp"
 
+#include <algorithm>
+
 #include "engine_core/GameObject.hpp"
+#include "engine_core/Time.hpp"
 #include "game_flow/GameLogger.hpp"
 
 namespace game {
@@ -14,12 +17,17 @@ void MainLoader::Start() { StartRoutine(Load()); }
 engine::Routine MainLoader::Load() {
     auto op = engine::World::Current().LoadSceneAsync(sceneName);
     op->allowSceneActivation = false;
-    float p = 0;
-    // Counted in hundredths so the bar takes exactly 101 steps.
-    for (int step = 0; step <= 100; ++step) {
-        p = step / 100.0f;
-        if (auto* bar = loaderFillBar.Get()) bar->fillAmount = p;
-        co_await engine::Seconds(0.01f);
+    // 101 steps of 0.01 s, read off the elapsed time: a wait per step would round
+    // each one up to a whole frame and stretch the bar well past its second.
+    constexpr int kSteps = 100;
+    constexpr float kStepSeconds = 0.01f;
+    const float start = engine::Time::time;
+    for (;;) {
+        float elapsed = engine::Time::time - start;
+        int step = std::min(kSteps, static_cast<int>(elapsed / kStepSeconds + 1e-4f));
+        if (auto* bar = loaderFillBar.Get()) bar->fillAmount = step / static_cast<float>(kSteps);
+        if (elapsed + 1e-4f >= (kSteps + 1) * kStepSeconds) break;
+        co_await engine::NextFrame();
     }
     while (!op->isDone) {
         op->allowSceneActivation = true;

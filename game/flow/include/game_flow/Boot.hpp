@@ -12,7 +12,7 @@
 
 namespace game {
 
-// Loads "GameScene" behind a bar that fills in 101 steps of 0.01 s.
+// Loads "GameScene" behind a bar that fills in 101 steps of 0.01 s (by elapsed time).
 class MainLoader : public engine::Component {
 public:
     engine::Ref<engine::UiImage> loaderFillBar;
