@@ -1,6 +1,7 @@
 #include "engine_nav/Nav.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine_core/Time.hpp"
 
@@ -36,11 +37,53 @@ NavSystem& Nav::Install(World& world) {
     return *raw;
 }
 
+namespace {
+
+struct CachedBake {
+    NavMeshBuilder geometry;
+    NavBakeSettings settings;
+    std::shared_ptr<NavMesh> mesh;
+    NavBakeReport report;
+};
+constexpr std::size_t kCachedBakes = 8;
+
+// Most recently used last.
+std::vector<CachedBake>& BakeCache() {
+    static std::vector<CachedBake> cache;
+    return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<NavMesh> Nav::Bake(const NavMeshBuilder& geometry, const NavBakeSettings& settings, NavBakeReport* report) {
-    auto mesh = NavMesh::Bake(geometry, settings, report);
+    auto start = std::chrono::steady_clock::now();
+    auto& cache = BakeCache();
+    std::shared_ptr<NavMesh> mesh;
+    auto hit = std::find_if(cache.begin(), cache.end(),
+                            [&](const CachedBake& c) { return c.settings == settings && c.geometry == geometry; });
+    if (hit != cache.end()) {
+        std::rotate(hit, hit + 1, cache.end());
+        CachedBake& c = cache.back();
+        mesh = c.mesh;
+        if (report) {
+            *report = c.report;
+            report->cached = true;
+            report->milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+    } else {
+        NavBakeReport local;
+        mesh = NavMesh::Bake(geometry, settings, &local);
+        if (mesh) {
+            if (cache.size() >= kCachedBakes) cache.erase(cache.begin());
+            cache.push_back(CachedBake{geometry, settings, mesh, local});
+        }
+        if (report) *report = local;
+    }
     if (mesh && World::Exists()) Install(World::Current()).SetNavMesh(mesh);
     return mesh;
 }
+
+void Nav::ClearBakeCache() { BakeCache().clear(); }
 
 void Nav::SetCurrent(std::shared_ptr<NavMesh> mesh) { Install(World::Current()).SetNavMesh(std::move(mesh)); }
 

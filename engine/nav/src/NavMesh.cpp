@@ -5,6 +5,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fmt/format.h>
@@ -168,6 +169,14 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuilder& geometry, const Nav
     rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
     // Room above the highest surface so agents standing on roofs get spans.
     cfg.bmax[1] += s.agentHeight;
+    if (s.useBounds) {
+        // Recast clips every triangle to the grid, so a smaller grid is all it takes.
+        cfg.bmin[0] = std::max(cfg.bmin[0], s.boundsMin.x);
+        cfg.bmin[2] = std::max(cfg.bmin[2], s.boundsMin.z);
+        cfg.bmax[0] = std::min(cfg.bmax[0], s.boundsMax.x);
+        cfg.bmax[2] = std::min(cfg.bmax[2], s.boundsMax.z);
+        if (!(cfg.bmax[0] > cfg.bmin[0]) || !(cfg.bmax[2] > cfg.bmin[2])) return fail("the bake bounds hold no geometry");
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     r.boundsMin = Vec3(cfg.bmin[0], cfg.bmin[1], cfg.bmin[2]);
     r.boundsMax = Vec3(cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]);
@@ -191,8 +200,12 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuilder& geometry, const Nav
     if (!sc.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *sc.solid, *sc.chf))
         return fail("compacting the height field failed");
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *sc.chf)) return fail("eroding by the agent radius failed");
-    if (!rcBuildDistanceField(&ctx, *sc.chf)) return fail("distance field failed");
-    if (!rcBuildRegions(&ctx, *sc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+    if (s.partition == NavPartition::Monotone) {
+        if (!rcBuildRegionsMonotone(&ctx, *sc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+    } else {
+        if (!rcBuildDistanceField(&ctx, *sc.chf)) return fail("distance field failed");
+        if (!rcBuildRegions(&ctx, *sc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+    }
 
     sc.cset = rcAllocContourSet();
     if (!sc.cset || !rcBuildContours(&ctx, *sc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *sc.cset))

@@ -7,10 +7,12 @@
 #include "engine_core/Transform.hpp"
 #include "engine_data/Register.hpp"
 #include "engine_nav/Nav.hpp"
+#include "engine_nav/NavMeshAgent.hpp"
 #include "engine_physics/Physics.hpp"
 #include "game_combat/BaseShootable.hpp"
 #include "game_combat/EnemyController.hpp"
 #include "game_player/LevelProperty.hpp"
+#include "game_player/PointController.hpp"
 
 namespace game {
 
@@ -108,10 +110,68 @@ engine::NavBakeSettings LevelNavSettings() {
     s.agentRadius = 0.4f;
     s.agentHeight = 1.0f;    // crawl passages are 1.2 high
     s.agentMaxClimb = 0.5f;  // wall steps are 0.45
-    s.cellSize = 0.2f;
+    // Coarse cells and monotone regions keep the bake within a frame or two;
+    // levels whose route needs finer cells get a second bake at 0.2.
+    s.cellSize = 0.25f;
     s.cellHeight = 0.1f;
+    s.partition = engine::NavPartition::Monotone;
     return s;
 }
+
+namespace {
+
+// Room kept around everything that walks: wandering enemies pick spots up to
+// twice their wander radius away, and a route between points may bend around
+// a building.
+constexpr float kNavBoundsMargin = 12.0f;
+
+// The ground plan around the spawn point, the shooting points and every
+// navigation agent of the level; false when the level has none of them.
+bool WalkedArea(engine::GameObject* root, engine::Vec3& lo, engine::Vec3& hi) {
+    bool any = false;
+    auto add = [&](const engine::Vec3& p) {
+        lo = any ? glm::min(lo, p) : p;
+        hi = any ? glm::max(hi, p) : p;
+        any = true;
+    };
+    if (auto* level = root->GetComponent<LevelProperty>()) {
+        if (engine::Transform* spawn = level->playerSpawnPoint.Get()) add(spawn->Position());
+        for (const auto& point : level->points)
+            if (PointController* p = point.Get()) add(p->transform()->Position());
+    }
+    for (engine::NavMeshAgent* agent : root->GetComponentsInChildren<engine::NavMeshAgent>(true))
+        add(agent->transform()->Position());
+    lo -= engine::Vec3(kNavBoundsMargin);
+    hi += engine::Vec3(kNavBoundsMargin);
+    return any;
+}
+
+// The route the character walks: spawn point to the first point, then point to point.
+bool RouteWalkable(const engine::NavMesh& mesh, engine::GameObject* root) {
+    auto* level = root->GetComponent<LevelProperty>();
+    if (!level) return true;
+    engine::Transform* spawn = level->playerSpawnPoint.Get();
+    engine::Vec3 from = spawn ? spawn->Position() : engine::Vec3(0.0f);
+    for (const auto& point : level->points) {
+        PointController* p = point.Get();
+        if (!p) continue;
+        engine::Vec3 at = p->transform()->Position();
+        engine::NavPath path;
+        if (!mesh.CalculatePath(from, at, path) || path.status != engine::NavPathStatus::Complete ||
+            path.corners.empty() || glm::length(path.corners.back() - at) > 0.6f)
+            return false;
+        from = at;
+    }
+    return true;
+}
+
+engine::NavBakeSettings LevelNavSettingsFine() {
+    engine::NavBakeSettings s = LevelNavSettings();
+    s.cellSize = 0.2f;
+    return s;
+}
+
+}  // namespace
 
 std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report) {
     engine::NavMeshBuilder builder;
@@ -126,7 +186,24 @@ std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engi
         boxes.push_back(b);
     }
     builder.AddBoxes(boxes);
-    return engine::Nav::Bake(builder, LevelNavSettings(), report);
+    engine::NavBakeSettings fast = LevelNavSettings();
+    fast.useBounds = WalkedArea(root, fast.boundsMin, fast.boundsMax);
+    engine::NavBakeReport first;
+    auto mesh = engine::Nav::Bake(builder, fast, &first);
+    if (mesh && RouteWalkable(*mesh, root)) {
+        if (report) *report = first;
+        return mesh;
+    }
+    // A passage too narrow for the coarse cells: bake again at the fine size.
+    engine::NavBakeSettings fine = LevelNavSettingsFine();
+    fine.useBounds = fast.useBounds;
+    fine.boundsMin = fast.boundsMin;
+    fine.boundsMax = fast.boundsMax;
+    engine::NavBakeReport second;
+    auto fineMesh = engine::Nav::Bake(builder, fine, &second);
+    second.milliseconds += first.milliseconds;
+    if (report) *report = second;
+    return fineMesh ? fineMesh : mesh;
 }
 
 BuiltLevel BuildLevelContent(const LevelAsset& asset) {

@@ -33,9 +33,13 @@ private:
 struct Nav {
     // Adds the NavSystem to the world if it has none; returns it.
     static NavSystem& Install(World& world);
-    // Bakes and makes the result the current world's mesh (on success).
+    // Bakes and makes the result the current world's mesh (on success). The
+    // last few meshes are kept by geometry and settings: the same level built
+    // again (a retry, a restart) gets its mesh back without a bake
+    // (`report->cached`). Meshes are read-only once baked, so sharing is safe.
     static std::shared_ptr<NavMesh> Bake(const NavMeshBuilder& geometry, const NavBakeSettings& settings = {},
                                          NavBakeReport* report = nullptr);
+    static void ClearBakeCache();
     static void SetCurrent(std::shared_ptr<NavMesh> mesh);
     // The current world's mesh, or null.
     static NavMesh* Current();

@@ -16,6 +16,11 @@ class dtNavMeshQuery;
 
 namespace engine {
 
+// How the walkable cells are split into regions before polygons are made.
+// Watershed gives the most even polygons; monotone is several times faster
+// (no distance field) and gives longer, thinner ones that path just as well.
+enum class NavPartition { Watershed, Monotone };
+
 // One agent size, plus the voxel resolution of the bake.
 struct NavBakeSettings {
     float agentRadius = 0.5f;     // units, > 0; walls are kept this far away
@@ -30,6 +35,13 @@ struct NavBakeSettings {
     float edgeMaxError = 1.3f;    // cells
     float detailSampleDistance = 6.0f;  // cells
     float detailSampleMaxError = 1.0f;  // cell heights
+    NavPartition partition = NavPartition::Watershed;
+    // When set, only geometry inside this box (world units) is baked; the
+    // vertical range still comes from the geometry.
+    bool useBounds = false;
+    Vec3 boundsMin{0.0f};
+    Vec3 boundsMax{0.0f};
+    bool operator==(const NavBakeSettings&) const = default;
 };
 
 // Result of a bake. On failure `ok` is false and `error` says why.
@@ -39,6 +51,7 @@ struct NavBakeReport {
     double milliseconds = 0;
     int triangleCount = 0;  // input triangles
     int polygonCount = 0;   // navigation polygons produced
+    bool cached = false;    // the mesh came from the bake cache (Nav::Bake)
     Vec3 boundsMin{0.0f};
     Vec3 boundsMax{0.0f};
 };
@@ -66,6 +79,7 @@ public:
     void Clear();
 
     int TriangleCount() const { return static_cast<int>(_indices.size() / 3); }
+    bool operator==(const NavMeshBuilder&) const = default;
     const std::vector<float>& Vertices() const { return _vertices; }
     const std::vector<int>& Indices() const { return _indices; }
 

@@ -32,6 +32,8 @@ struct LevelAssets {
 };
 
 // The navigation settings of every level: a crawling character fits under 1.2.
+// The bake is limited to the walked area; a level whose route needs finer cells
+// is baked again at 0.2.
 engine::NavBakeSettings LevelNavSettings();
 
 struct BuiltLevel {
@@ -51,7 +53,8 @@ BuiltLevel BuildLevelContent(const LevelAsset& asset);
 
 // Bakes the current world's navigation mesh from the static, solid box
 // colliders under `root` (not triggers, no rigid body, not on enemies,
-// civilians or shootable props).
+// civilians or shootable props), around the spawn point, the points and the
+// agents. The same level built again gets its mesh from the bake cache.
 std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report);
 
 }  // namespace game
