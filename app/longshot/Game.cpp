@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <functional>
@@ -47,6 +48,8 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--max-seconds", out.maxSeconds, "Stop after this much game time")->check(CLI::NonNegativeNumber);
     app.add_option("--screenshot", out.screenshot, "Write a PNG of the window after --screenshot-frames frames, then quit");
     app.add_option("--screenshot-frames", out.screenshotFrames, "Frames to run before the screenshot")->check(CLI::PositiveNumber);
+    app.add_option("--shots-every", out.shotsEvery, "With --screenshot: also write numbered frames every S seconds of the run")
+        ->check(CLI::Range(0.01f, 60.0f));
     app.add_option("--width", out.width, "Window width")->check(CLI::Range(160, 7680));
     app.add_option("--height", out.height, "Window height")->check(CLI::Range(160, 4320));
     app.add_option("--seed", out.seed, "Seed of the game's random numbers");
@@ -82,6 +85,14 @@ void RegisterScenes(engine::World& world) {
         std::string name = scenes[i];
         world.RegisterScene({name, i, [name] { engine::SceneLoader::LoadSceneFile("Scenes/" + name); }});
     }
+}
+
+// "out.png", 7 -> "out-007.png"
+std::string NumberedShot(const std::string& path, int index) {
+    std::filesystem::path p(path);
+    char num[16];
+    std::snprintf(num, sizeof num, "-%03d", index);
+    return (p.parent_path() / (p.stem().string() + num + p.extension().string())).string();
 }
 
 }  // namespace
@@ -199,6 +210,8 @@ int Run(const Options& options) {
         int frames = 0;
         bool announcedGame = false;
         float finishedAt = -1;
+        float nextShotAt = options.shotsEvery;
+        int shotIndex = 0;
         while (true) {
             float dt = options.dt;
             if (!headless) {
@@ -208,12 +221,23 @@ int Run(const Options& options) {
             }
             player.Pump(Time::unscaledTime);
             if (bot) bot->Step();
-            world.Frame(dt);
+            if (options.frameProbe) {
+                auto t0 = std::chrono::steady_clock::now();
+                world.Frame(dt);
+                options.frameProbe(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            } else {
+                world.Frame(dt);
+            }
             ++frames;
             if (render && render->GetWindow().QuitRequested()) break;
             if (!announcedGame && world.ActiveSceneName() == "GameScene") {
                 announcedGame = true;
                 if (!playing) std::cerr << "longshot: game scene ready after " << frames << " frames\n";
+            }
+            if (render && !options.screenshot.empty() && options.shotsEvery > 0 &&
+                Time::unscaledTime >= nextShotAt) {
+                nextShotAt += options.shotsEvery;
+                render->Screenshot(NumberedShot(options.screenshot, shotIndex++));
             }
             if (!options.screenshot.empty() && frames == options.screenshotFrames) {
                 if (!render || !render->Screenshot(options.screenshot)) {

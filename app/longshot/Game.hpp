@@ -1,6 +1,7 @@
 #pragma once
 // The game application: options, set-up of the engine and the game, the loop.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace longshot {
@@ -14,6 +15,7 @@ struct Options {
     float maxSeconds = 0;               // > 0: stop after this much game time
     std::string screenshot;             // PNG written after `screenshotFrames` frames
     int screenshotFrames = 120;
+    float shotsEvery = 0;               // > 0: also write <screenshot>-NNN.png every this many real seconds
     int width = 1280;
     int height = 720;
     unsigned seed = 1;
@@ -22,6 +24,7 @@ struct Options {
     std::string script;                 // replay this pointer script instead
     std::string record;                 // write the session's pointer events here
     bool debugView = false;             // start with the debug view open
+    std::function<void(double)> frameProbe;  // benchmarks: wall seconds of each simulated and drawn frame
 };
 
 // Parses the command line; returns an exit code >= 0 when the program should stop

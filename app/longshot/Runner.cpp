@@ -9,6 +9,8 @@
 #include "engine_input/Input.hpp"
 #include "engine_platform/SettingsStore.h"
 #include "game_flow/BaseLevelController.hpp"
+#include "game_combat/BulletTime.hpp"
+#include "game_combat/KillText.hpp"
 #include "game_flow/EventController.hpp"
 
 namespace longshot {
@@ -129,6 +131,8 @@ std::string LevelReport::ToJson() const {
                         {"kills", kills},
                         {"headshots", headshots},
                         {"explosionKills", explosionKills},
+                        {"bulletTimeShots", bulletTimeShots},
+                        {"badges", badges},
                         {"gameSeconds", std::round(static_cast<double>(gameSeconds) * 1000.0) / 1000.0},
                         {"storedLevel", storedLevel},
                         {"money", money}};
@@ -158,6 +162,8 @@ void RunReporter::Subscribe() {
             default: break;
         }
     });
+    game::BulletTimeController::OnSequenceStarted.Add(this, [this] { ++report.bulletTimeShots; });
+    game::KillTextController::OnBadgeShown.Add(this, [this](game::KillTextType) { ++report.badges; });
     hub->OnBulletCountEvent.Add(this, [this](int current, int) {
         if (_lastBullets >= 0 && current < _lastBullets) report.bulletsFired += _lastBullets - current;
         _lastBullets = current;

@@ -57,6 +57,8 @@ struct LevelReport {
     int kills = 0;
     int headshots = 0;
     int explosionKills = 0;
+    int bulletTimeShots = 0;  // slow-motion camera sequences shown
+    int badges = 0;           // head-shot and multi-kill badges shown
     float gameSeconds = 0;
     int storedLevel = 0;
     int money = 0;

@@ -76,6 +76,19 @@ TEST_F(E2eTest, BotWinsEveryShippedLevelAtTheFirstTry) {
     }
 }
 
+TEST_F(E2eTest, BossLevelsShowTheBulletTimeShotAndBadges) {
+    // A boss kill is always played as a slow-motion bullet; the other kills of these levels are
+    // head shots at this seed, each with its badge.
+    for (int level : {5, 10, 15, 20}) {
+        RunResult r = Play("--bot --seed 1 --max-seconds 240 --level " + std::to_string(level), base / std::to_string(level));
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        ASSERT_TRUE(r.report.is_object()) << r.lastLine;
+        EXPECT_EQ(r.report["result"], "won") << r.lastLine;
+        EXPECT_GE(r.report["bulletTimeShots"].get<int>(), 1) << "level " << level << ": " << r.lastLine;
+        EXPECT_GE(r.report["badges"].get<int>(), 1) << "level " << level << ": " << r.lastLine;
+    }
+}
+
 TEST_F(E2eTest, SameSeedSameResult) {
     RunResult a = Play("--bot --seed 1 --level 3", base / "a");
     RunResult b = Play("--bot --seed 1 --level 3", base / "b");

@@ -69,14 +69,20 @@ void RenderSystem::BeginFrame() { _window->PollEvents(); }
 
 void RenderSystem::Render() {
     const int w = _window->Width(), h = _window->Height();
+    const std::uint64_t start = SDL_GetPerformanceCounter();
     if (!_pendingScreenshot.empty()) {
         _renderer->Screenshot(_pendingScreenshot, w, h);
         _pendingScreenshot.clear();
     } else {
         _renderer->DrawFrame(w, h);
     }
+    if (_syncTiming) _renderer->Finish();
     _window->Swap();
+    const std::uint64_t drawn = SDL_GetPerformanceCounter();
     Pace();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    _lastDrawSeconds = static_cast<double>(drawn - start) / freq;
+    _lastPaceSeconds = static_cast<double>(_lastSwap - drawn) / freq;
     // GPU copies of destroyed meshes and images go now and then.
     if (Time::frameCount % 300 == 0) _renderer->CollectGarbage();
 }

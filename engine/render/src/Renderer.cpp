@@ -534,6 +534,8 @@ void Renderer::DrawFrame(int width, int height) {
     glBindVertexArray(0);
 }
 
+void Renderer::Finish() { glFinish(); }
+
 Image Renderer::ReadPixels(int width, int height) const {
     Image img;
     img.width = width;

@@ -187,6 +187,7 @@ bool BulletTimeController::StartSequence(Bullet* bullet, Vec3 target, bool topCa
     SmoothPath* path = trackInstance.Get();
     float speed = (path && distance > 0) ? bullet->shootingForce * path->PathLength() / distance : 0;
     if (auto* cart = dollyInstance.Get()) cart->InitDolly(path, bt, speed);
+    OnSequenceStarted.Raise();
     return true;
 }
 

@@ -53,6 +53,7 @@ KillTextController* ShowKillText(const TemplateRef& badgeTemplate, Vec3 position
         return nullptr;
     }
     badge->SetKillSprite(kind, position, cameraTransform);
+    KillTextController::OnBadgeShown.Raise(kind);
     return badge;
 }
 

@@ -24,23 +24,15 @@ namespace game {
 using engine::Vec3;
 
 namespace {
-constexpr float kShotRange = 200;
-constexpr int kShotHits = 20;
-
 void Lose(GameOverFailType type) {
     if (GameManager* gm = GameManager::Instance()) gm->GameOver(false, 1, 0, true, type);
 }
 
-// The scope camera's centre ray: at most 20 hits up to 200 units, nearest first.
+// The scope camera's centre ray, cast as every shot is.
 std::vector<engine::RaycastHit> CentreHits(engine::Camera* camera) {
     if (!camera) return {};
     engine::Ray ray = camera->ViewportPointToRay(Vec3(0.5f, 0.5f, 0));
-    std::vector<engine::RaycastHit> hits;
-    engine::Physics::RaycastNonAlloc(ray.origin, ray.direction, hits, kShotHits, kShotRange);
-    hits.erase(std::remove_if(hits.begin(), hits.end(), [](const engine::RaycastHit& h) { return !h.collider; }), hits.end());
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const engine::RaycastHit& a, const engine::RaycastHit& b) { return a.distance < b.distance; });
-    return hits;
+    return CastShot(ray.origin, ray.direction);
 }
 }  // namespace
 
@@ -152,8 +144,6 @@ engine::Routine FirstPersonState::Fire() {
     std::vector<engine::RaycastHit> raycastHits = CentreHits(c->firstPersonCamera.Get());
     std::vector<engine::Ref<engine::Collider>> alive;
     for (auto& h : raycastHits) alive.emplace_back(h.collider);
-    std::vector<engine::RaycastHit> filteredHitList = raycastHits;
-    std::vector<engine::Ref<engine::Collider>> filteredAlive = alive;
     int serial = c->LevelSerial();
     // 7.
     co_await engine::NextFrame();
@@ -163,44 +153,19 @@ engine::Routine FirstPersonState::Fire() {
         if (c->leftBulletCount < 1) LoseOutOfAmmo();
         co_return;
     }
-    // 9.
-    bool isBaseShootable = false, isSwatter = false, shootingEnemy = false, isMultiKill = false, isHeadShot = false;
-    {
-        std::vector<EnemyController*> met;
-        std::vector<BodyPart> parts;
-        std::vector<engine::RaycastHit> kept;
-        std::vector<engine::Ref<engine::Collider>> keptAlive;
-        for (std::size_t i = 0; i < raycastHits.size(); ++i) {
-            if (!alive[i]) continue;
-            const engine::RaycastHit& hit = raycastHits[i];
-            engine::GameObject* go = hit.gameObject();
-            bool drop = false;
-            if (auto* part = go->GetComponent<EnemyHit>()) {
-                EnemyController* enemy = part->enemyController.Get();
-                if (std::find(met.begin(), met.end(), enemy) != met.end()) {
-                    drop = true;
-                } else {
-                    met.push_back(enemy);
-                    parts.push_back(part->bodyPart);
-                }
-            }
-            if (hit.transform && hit.transform->gameObject()->GetComponentInParent<EnemyController>()) shootingEnemy = true;
-            if (go->GetComponent<SwatterShootable>()) isSwatter = true;
-            if (go->GetComponent<BaseShootable>()) isBaseShootable = true;
-            if (!drop) {
-                kept.push_back(hit);
-                keptAlive.push_back(alive[i]);
-            }
-        }
-        filteredHitList = std::move(kept);
-        filteredAlive = std::move(keptAlive);
-        isMultiKill = met.size() > 1;
-        if (!isMultiKill) isHeadShot = std::find(parts.begin(), parts.end(), BodyPart::Head) != parts.end();
-    }
+    // One classification for every shot: the badge rules rest on it.
+    std::vector<engine::RaycastHit> liveHits;
+    for (std::size_t i = 0; i < raycastHits.size(); ++i)
+        if (alive[i]) liveHits.push_back(raycastHits[i]);
+    ShotClassification shot = ClassifyShot(liveHits);
+    std::vector<engine::RaycastHit> filteredHitList = shot.filteredHits;
+    std::vector<engine::Ref<engine::Collider>> filteredAlive;
+    for (auto& h : filteredHitList) filteredAlive.emplace_back(h.collider);
+    const bool shootingEnemy = shot.shootingEnemy, isSwatter = shot.isSwatter, isBaseShootable = shot.isBaseShootable;
     // 10.
     co_await engine::NextFrame();
     // 11.
-    KillTextType kind = isMultiKill ? KillTextType::MultiKill : isHeadShot ? KillTextType::HeadShot : KillTextType::None;
+    const KillTextType kind = shot.Badge();
     Vec3 from = c->bulletSpawnTransform ? c->bulletSpawnTransform->Position() : c->transform()->Position();
     for (std::size_t i = 0; i < filteredHitList.size(); ++i) {
         if (!filteredAlive[i]) continue;

@@ -117,3 +117,41 @@ TEST_F(CombatFixture, PropAnalyticsNameCarriesTheLevel) {
     EXPECT_EQ(tracked[0], "tok123");
     EXPECT_TRUE(capture.Contains("explosive_kill_level7"));
 }
+
+// A barrel counts its kills as explosion kills, a vehicle part does not; both report the
+// group's death once, 1.25 s of game time after the blast.
+TEST_F(CombatFixture, BlastCountsExplosionKillsByKindAndReportsTheGroupAfterOneAndAQuarterSeconds) {
+    struct Case {
+        const char* prop;
+        int explosionKills;
+    } cases[] = {{"Props/ExplosiveBarrel", 2}, {"Props/VehicleFuelTank", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prop);
+        float x = c.explosionKills ? 0.0f : 40.0f;  // the second case stands apart from the first's debris
+        EnemyController* a = SpawnEnemy("Characters/Enemy_Rifle", Vec3(x + 2, 0, 10));
+        EnemyController* b = SpawnEnemy("Characters/Enemy_Pistol", Vec3(x - 2, 0, 10));
+        GameObject* prop = SceneLoader::Instantiate(c.prop);
+        prop->transform()->SetPosition(Vec3(x, 0, 10));
+        world.Frame(1.0f / 60);
+        auto* s = prop->GetComponent<BaseShootable>();
+        ASSERT_NE(s, nullptr);
+        if (auto* ex = dynamic_cast<ExplosionTrigger*>(s)) ex->enemyControllers = {a, b};
+        if (auto* vp = dynamic_cast<VehiclePartTrigger*>(s)) vp->enemyControllers = {a, b};
+        stats.clear();
+        deaths.clear();
+        groupDeaths.clear();
+        RaycastHit hit;
+        hit.point = prop->transform()->Position();
+        s->OnEnemyShot(Vec3(0, 0, 1), hit);
+        EXPECT_TRUE(a->IsDead());
+        EXPECT_TRUE(b->IsDead());
+        EXPECT_EQ(Count(GameStatType::KillCount), 2);
+        EXPECT_EQ(Count(GameStatType::Explosion), c.explosionKills);
+        world.RunSeconds(1.2f, 1.0f / 100);
+        EXPECT_TRUE(groupDeaths.empty()) << "reported before 1.25 s";
+        world.RunSeconds(0.1f, 1.0f / 100);
+        ASSERT_EQ(groupDeaths.size(), 1u);
+        EXPECT_EQ(groupDeaths[0].size(), 2u);
+        EXPECT_TRUE(deaths.empty()) << "a blast reports its enemies as one group";
+    }
+}

@@ -387,6 +387,55 @@ TEST_F(PlayerFixture, BossKillEndsTheLevelAtOnce) {
     EXPECT_FALSE(extra.enemy->IsDead());
 }
 
+// Fired through the scope: which badge the shot shows. The point is not the last, so
+// every kill is a delayed one with its badge.
+struct BadgeCase {
+    const char* name;
+    bool headInFront;   // a head collider nearer than the body on the centre ray
+    bool secondBehind;  // another enemy of the point behind the first on the ray
+    std::vector<KillTextType> badges;
+};
+
+void PrintTo(const BadgeCase& c, std::ostream* os) { *os << c.name; }
+
+struct ScopeBadgeTest : PlayerFixture, ::testing::WithParamInterface<BadgeCase> {};
+
+TEST_P(ScopeBadgeTest, ShotShowsTheBadgeOfItsClassification) {
+    const BadgeCase& c = GetParam();
+    Build({8.0f, 20.0f}, 5);
+    character->killTextController = TemplateRef{"Effects/KillText"};
+    auto addHead = [](Target t) {
+        GameObject* head = GameObject::Create("Head", t.enemy->transform());
+        head->transform()->SetLocalPosition(Vec3(0, 1.6f, -0.7f));
+        head->AddComponent<BoxCollider>()->size = Vec3(0.4f, 0.4f, 0.4f);
+        auto* hit = head->AddComponent<EnemyHit>();
+        hit->enemyController = Ref<EnemyController>(t.enemy);
+        hit->bodyPart = BodyPart::Head;
+    };
+    if (c.headInFront) addHead(targets[0]);
+    Target second;
+    if (c.secondBehind) {
+        second = MakeEnemy(Vec3(0, 0, 34));
+        if (c.headInFront) addHead(second);
+        pointList[0]->enemyControllers.emplace_back(second.enemy);
+    }
+    std::vector<KillTextType> shown;
+    KillTextController::OnBadgeShown.Add(character, [&](KillTextType k) { shown.push_back(k); });
+    OpenScope();
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.5f);
+    Seconds(0.5f);
+    EXPECT_TRUE(targets[0].enemy->IsDead());
+    if (second.enemy) EXPECT_TRUE(second.enemy->IsDead());
+    EXPECT_EQ(shown, c.badges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, ScopeBadgeTest,
+                         ::testing::Values(BadgeCase{"BodyOnly", false, false, {}},
+                                           BadgeCase{"HeadFirst", true, false, {KillTextType::HeadShot}},
+                                           BadgeCase{"TwoBodies", false, true, {KillTextType::MultiKill}},
+                                           BadgeCase{"TwoHeads", true, true, {KillTextType::MultiKill}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlayerFixture, ModelIsAJointedRigWithTheAnimatorContract) {
     Build({8.0f}, 3);
     ASSERT_TRUE(character->m_Animator);
@@ -453,6 +502,10 @@ TEST_F(PlayerFixture, ScenePartLoadsTheCharacterWithItsCameras) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->Name(), "Main Camera");
     EXPECT_FLOAT_EQ(c->FirstPersonState.data.fireRate, 0.75f);
+    // Without these the slow-motion bullet and the kill badges never reach the screen.
+    EXPECT_TRUE(c->bulletPrefab.Get()) << "bullet template";
+    EXPECT_TRUE(c->muzzlePrefab.Get()) << "muzzle flash template";
+    EXPECT_TRUE(c->killTextController.Get()) << "kill badge template";
 }
 
 TEST_F(PlayerFixture, TutorialTriggerOpensBelowLevelTwentyAndAlwaysGoes) {

@@ -69,6 +69,8 @@ public:
     // The back buffer as RGBA8, bottom row first.
     Image ReadPixels(int width, int height) const;
     // Draws the current frame and writes it as a PNG. False (logged) on failure.
+    // Blocks until every queued GL command has run.
+    void Finish();
     bool Screenshot(const std::string& path, int width, int height);
 
     // Drops GPU copies of meshes and images no longer alive.
@@ -100,6 +102,11 @@ public:
     // Writes the next drawn frame to this PNG (F12 uses a timestamped name).
     void RequestScreenshot(std::string path) { _pendingScreenshot = std::move(path); }
     bool Screenshot(const std::string& path);
+    // Wall seconds the last frame spent drawing and swapping (the GPU done), and waiting for the frame pace.
+    double LastDrawSeconds() const { return _lastDrawSeconds; }
+    double LastPaceSeconds() const { return _lastPaceSeconds; }
+    // Benchmarks: wait for the GPU before the draw time is taken (costs the overlap of CPU and GPU).
+    void SetSyncTiming(bool on) { _syncTiming = on; }
 
 private:
     std::unique_ptr<Window> _window;
@@ -109,6 +116,9 @@ private:
     std::string _pendingScreenshot;
     int _screenshotCounter = 0;
     std::uint64_t _lastSwap = 0;  // SDL performance counter
+    double _lastDrawSeconds = 0;
+    double _lastPaceSeconds = 0;
+    bool _syncTiming = false;
 };
 
 namespace Render {

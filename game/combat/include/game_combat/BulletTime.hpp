@@ -125,6 +125,8 @@ public:
                        const engine::RaycastHit& hit, EnemyController* targetEnemy);
 
     static BulletTimeController* Instance() { return _instance.Get(); }
+    // Raised each time a slow-motion camera sequence starts (run reports count them).
+    static inline engine::VoidEvent OnSequenceStarted;
 
     void Awake() override;
     void Update() override;

@@ -25,6 +25,8 @@ public:
     // Throws std::out_of_range naming "killTextType" for values outside the enum.
     void SetKillSprite(KillTextType killTextType, engine::Vec3 position, engine::Transform* cameraTransform);
     KillTextType Shown() const { return _shown; }
+    // Raised for every badge put on screen (run reports count them).
+    static inline engine::Event<KillTextType> OnBadgeShown;
     const char* TypeName() const override { return "KillTextController"; }
 
 private:

@@ -1,0 +1,69 @@
+// The drawn frame of a whole level played by the bot in an offscreen 1280x720
+// window: draw-and-swap time per frame, split into the run view and the scope
+// view. Run with LP_NUM_THREADS=2 for a phone-like software rasteriser.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "Game.hpp"
+#include "engine_core/GameObject.hpp"
+#include "engine_core/World.hpp"
+#include "engine_render/Renderer.hpp"
+#include "game_player/Character.hpp"
+
+namespace {
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+double Mean(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0 : s / static_cast<double>(v.size());
+}
+
+void LevelFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int level = static_cast<int>(state.range(0));
+    std::vector<double> run, scope;
+    for (auto _ : state) {
+        auto dir = std::filesystem::temp_directory_path() / ("ls_bench_frame_" + std::to_string(level));
+        std::filesystem::remove_all(dir);
+        longshot::Options o;
+        o.bot = true;
+        o.level = level;
+        o.seed = 1;
+        o.dataDir = dir;
+        o.maxSeconds = 60;
+        o.width = 1280;
+        o.height = 720;
+        o.frameProbe = [&](double) {
+            engine::World& w = engine::World::Current();
+            auto* rs = w.GetSystem<engine::RenderSystem>();
+            auto* c = w.FindObjectOfType<game::Character>();
+            if (!rs || !c) return;
+            rs->SetSyncTiming(true);
+            if (c->characterStatusData.isBulletCamera) return;
+            const bool inScope = c->firstPersonParent && c->firstPersonParent->ActiveInHierarchy();
+            (inScope ? scope : run).push_back(rs->LastDrawSeconds() * 1000.0);
+        };
+        if (longshot::Run(o) != 0) state.SkipWithError("the level did not run");
+        std::filesystem::remove_all(dir);
+    }
+    state.counters["run_mean_ms"] = Mean(run);
+    state.counters["run_p95_ms"] = Percentile(run, 0.95);
+    state.counters["scope_mean_ms"] = Mean(scope);
+    state.counters["scope_p95_ms"] = Percentile(scope, 0.95);
+    state.counters["frames"] = static_cast<double>(run.size() + scope.size());
+}
+// Level 19, the embassy street: the most enemies and props.
+BENCHMARK(LevelFrame)->Arg(19)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
