@@ -52,6 +52,17 @@ class Env:
 def ground(env,x0,x1,z0,z1,y=0.0,color=None):
     env.add(solid('Ground',x0,x1,y-1,y,z0,z1,color or env.p['ground']))
 
+# The scope of a point: an enemy at the point's middle distance stands about a third of the
+# reticle's height (the reticle spans the view's short side), unless the enemies stand so far
+# apart that one drag across a landscape screen could not swing from one to the other (a drag
+# turns the scope by about 3.5 fields of view); the turn reaches every enemy with a margin of
+# about half a view, no further, so nobody gets lost in empty sky.
+def scope_for(distance,spread):
+    target=math.degrees(2*math.atan(0.9/max(distance,1.0)))/0.32
+    fov=round(min(max(target,2*spread/3.0,9.0),34.0),1)
+    limit=round(min(max(spread+fov*0.6+5,14.0),50.0),1)
+    return fov,limit
+
 class Level:
     def __init__(s,idx,name,theme,ltype=0,night=False,fog=0.0,mapi=0,zone=0):
         s.idx=idx; s.name=name; s.env=Env(name,theme,night,fog); s.ltype=ltype
@@ -122,9 +133,8 @@ class Level:
             base=yaws[0]; rel=[((y-base+180)%360)-180 for y in yaws]
             mid=base+(max(rel)+min(rel))/2
             half=(max(rel)-min(rel))/2
-            limit=pc['scopeRotateLimit']
-            need=max(half,max(abs(p) for p in pitches))+12
-            if need>limit: pc['scopeRotateLimit']=round(min(need,50),1)
+            dists=sorted(math.hypot(e['position'][0]-px,e['position'][2]-pz) for e in ens)
+            pc['fovValue'],pc['scopeRotateLimit']=scope_for(dists[len(dists)//2],max(half,max(abs(p) for p in pitches)))
             yaw=pt['rotation'][1]
             off=max(abs(((y-yaw+180)%360)-180) for y in yaws)
             if off>pc['scopeRotateLimit']-4: pt['rotation']=[0,round(((mid+180)%360)-180,1),0]
