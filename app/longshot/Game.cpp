@@ -252,6 +252,10 @@ int Run(const Options& options) {
                 exitCode = 3;
                 break;
             }
+            // A script that has played out and left its level unfinished ends the run as a timeout.
+            if (script && !bot && player.Finished() && !(reporter && reporter->finished) &&
+                Time::unscaledTime > player.LastEventTime() + kScriptGraceSeconds)
+                break;
             if (playing && reporter && reporter->finished) {
                 // Let the game-over steps that follow the broadcast settle, then report.
                 if (finishedAt < 0) finishedAt = Time::unscaledTime;

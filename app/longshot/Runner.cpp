@@ -2,10 +2,10 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
+#include "engine_data/Assets.hpp"
 #include "engine_input/Input.hpp"
 #include "engine_platform/SettingsStore.h"
 #include "game_flow/BaseLevelController.hpp"
@@ -26,16 +26,51 @@ const char* TypeName(ScriptEvent::Type t) {
 }
 }  // namespace
 
+namespace {
+// Line and column (from 1) of a byte offset.
+std::string Position(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+}  // namespace
+
 std::optional<std::vector<ScriptEvent>> LoadScript(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": can't open the script";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (json.is_discarded() || !json.is_array()) {
+    // Read at most one byte past the cap, so an endless file (a pipe, a device) can't fill memory.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        error = path + ": the script is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB";
+        return std::nullopt;
+    }
+    // A list of flat events: deep nesting is never a script.
+    if (!engine::Assets::JsonDepthWithin(text, 8)) {
+        error = path + ": a script is a JSON list of pointer events (this one nests deeper)";
+        return std::nullopt;
+    }
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser counts the byte it stopped at from 1.
+        error = path + ": not valid JSON near " + Position(text, e.byte > 0 ? e.byte - 1 : 0);
+        return std::nullopt;
+    }
+    if (!json.is_array()) {
         error = path + ": a script is a JSON list of pointer events";
         return std::nullopt;
     }
@@ -91,6 +126,8 @@ bool SaveScript(const std::string& path, const std::vector<ScriptEvent>& events,
     f << out.dump(1) << "\n";
     return true;
 }
+
+float ScriptPlayer::LastEventTime() const { return _events.empty() ? 0.0f : _events.back().t; }
 
 void ScriptPlayer::Pump(float runSeconds) {
     using engine::Input;

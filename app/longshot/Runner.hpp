@@ -18,8 +18,14 @@ struct ScriptEvent {
     float x = 0, y = 0;
 };
 
+// Scripts larger than this are refused.
+inline constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+// A run whose script has played out ends as a timeout this many seconds of
+// run time after the last event, when its level is still unfinished.
+inline constexpr float kScriptGraceSeconds = 30.0f;
+
 // Parses a script file; on failure returns nothing and fills `error` with the
-// file and the entry at fault.
+// file and the entry at fault (or the line and column of a JSON error).
 std::optional<std::vector<ScriptEvent>> LoadScript(const std::string& path, std::string& error);
 bool SaveScript(const std::string& path, const std::vector<ScriptEvent>& events, std::string& error);
 
@@ -30,6 +36,7 @@ public:
     // Injects every event whose time has come; call once per frame before World::Frame.
     void Pump(float runSeconds);
     bool Finished() const { return _next >= _events.size(); }
+    float LastEventTime() const;
 
 private:
     std::vector<ScriptEvent> _events;

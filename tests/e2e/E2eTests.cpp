@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -21,10 +22,14 @@ struct RunResult {
 
 // Runs the game headless with its own data folder; returns the printed report.
 RunResult Play(const std::string& args, const fs::path& dataDir) {
+    // Every run that plays is bounded, so a stalled level fails its test instead of hanging it.
+    auto has = [&](const char* option) { return args.find(option) != std::string::npos; };
+    if ((has("--bot") || has("--level")) && !has("--script") && !has("--max-seconds"))
+        ADD_FAILURE() << "an unbounded run: " << args;
     fs::create_directories(dataDir);
     fs::path err = dataDir / "stderr.txt";
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + LONGSHOT_BIN + " --headless --data-dir " + dataDir.string() + " " +
-                      args + " 2>" + err.string();
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy timeout -k 5 280 ") + LONGSHOT_BIN + " --headless --data-dir " +
+                      dataDir.string() + " " + args + " 2>" + err.string();
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -90,8 +95,8 @@ TEST_F(E2eTest, BossLevelsShowTheBulletTimeShotAndBadges) {
 }
 
 TEST_F(E2eTest, SameSeedSameResult) {
-    RunResult a = Play("--bot --seed 1 --level 3", base / "a");
-    RunResult b = Play("--bot --seed 1 --level 3", base / "b");
+    RunResult a = Play("--bot --seed 1 --max-seconds 240 --level 3", base / "a");
+    RunResult b = Play("--bot --seed 1 --max-seconds 240 --level 3", base / "b");
     ASSERT_EQ(a.exitCode, 0) << a.stderrText;
     EXPECT_EQ(a.lastLine, b.lastLine);
 }
@@ -99,7 +104,7 @@ TEST_F(E2eTest, SameSeedSameResult) {
 TEST_F(E2eTest, RecordedBotRunReplaysToTheSameResult) {
     fs::create_directories(base);
     fs::path rec = base / "run.json";
-    RunResult bot = Play("--bot --seed 1 --level 2 --record " + rec.string(), base / "bot");
+    RunResult bot = Play("--bot --seed 1 --max-seconds 240 --level 2 --record " + rec.string(), base / "bot");
     ASSERT_EQ(bot.exitCode, 0) << bot.stderrText;
     ASSERT_TRUE(fs::exists(rec));
     RunResult replay = Play("--seed 1 --level 2 --script " + rec.string(), base / "replay");
@@ -138,16 +143,25 @@ TEST_F(E2eTest, AReleaseWhileReloadingDoesNotFire) {
     EXPECT_EQ(r.report["bulletsFired"], 1) << "the second release came 0.2 s into the 0.75 s reload";
 }
 
+TEST_F(E2eTest, AScriptThatPlaysOutWithoutEndingItsLevelEndsAsATimeout) {
+    fs::create_directories(base);
+    fs::path script = base / "one_move.json";
+    std::ofstream(script) << R"([{"t": 0.1, "type": "move", "x": 0.5, "y": 0.5}])";
+    RunResult r = Play(Fixture() + "--level 61 --script " + script.string(), base / "run");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["result"], "timeout") << r.lastLine;
+}
+
 TEST_F(E2eTest, BadInputFailsWithAClearMessage) {
     struct Case {
         std::string args;
         const char* says;
     } cases[] = {
-        {"--level 0", "--level"},
+        {"--level 0 --max-seconds 5", "--level"},
         {"--script /nonexistent/script.json", "script"},
         {"--content /nonexistent/folder", "content"},
         {"--bot --script " + std::string(LS_TEST_DATA_DIR) + "/e2e/shoot_centre.json", "excludes"},
-        {"--bot --level 1 --content " + std::string(LS_TEST_DATA_DIR) + "/e2e_missing", "did not start"},
+        {"--bot --level 1 --max-seconds 60 --content " + std::string(LS_TEST_DATA_DIR) + "/e2e_missing", "did not start"},
     };
     for (const auto& c : cases) {
         RunResult r = Play(c.args, base / "bad");

@@ -53,6 +53,10 @@ void RegisterCameraTypes() {
         .Field("follow", &VirtualCamera::follow)
         .Field("lookAt", &VirtualCamera::lookAt)
         .Field("fieldOfView", &VirtualCamera::fieldOfView)
+        .Validate([](const VirtualCamera& c) -> std::optional<std::string> {
+            if (c.fieldOfView > 0 && c.fieldOfView < 180) return std::nullopt;
+            return "must be between 0 and 180 degrees";
+        })
         .Field("bodyOffset", &VirtualCamera::bodyOffset)
         .Field("positionDamping", &VirtualCamera::positionDamping)
         .Field("lookAtDamping", &VirtualCamera::lookAtDamping);

@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stb_image.h>
 
 #include "engine_data/Register.hpp"
@@ -55,12 +54,70 @@ bool Assets::IsSafePath(const std::string& path) {
     return true;
 }
 
-std::optional<std::filesystem::path> Assets::Resolve(const std::string& pathWithExtension) {
+bool Assets::JsonDepthWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') --depth;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether `p` lies inside `root` once links and dots are resolved.
+bool Inside(const std::filesystem::path& root, const std::filesystem::path& p) {
+    std::error_code ec;
+    auto realRoot = std::filesystem::weakly_canonical(root, ec);
+    if (ec) return false;
+    auto real = std::filesystem::weakly_canonical(p, ec);
+    if (ec) return false;
+    auto r = realRoot.begin(), f = real.begin();
+    for (; r != realRoot.end(); ++r, ++f) {
+        if (r->empty()) continue;  // a trailing separator
+        if (f == real.end() || *r != *f) return false;
+    }
+    return true;
+}
+
+std::string ReadFileCapped(const std::filesystem::path& file, std::size_t cap, const std::string& contentPath) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > cap)
+        throw ContentError(contentPath, "", "", "file too large (" + std::to_string(size) + " bytes, the limit is " +
+                                                    std::to_string(cap) + ")");
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    text.resize(cap + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > cap) throw ContentError(contentPath, "", "", "file too large (the limit is " + std::to_string(cap) + " bytes)");
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> Assets::Resolve(const std::string& pathWithExtension, std::string* refused) {
     if (!IsSafePath(pathWithExtension)) return std::nullopt;
     for (const auto& root : Paths::ContentRoots()) {
         std::filesystem::path p = root / pathWithExtension;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(p, ec)) return p;
+        if (!std::filesystem::is_regular_file(p, ec)) continue;
+        if (!Inside(root, p)) {
+            if (refused) *refused = "refused: a link leads outside the content folder";
+            Log::Warning("Assets: refused " + pathWithExtension + ": it leads outside the content folder " + root.string());
+            return std::nullopt;
+        }
+        return p;
     }
     return std::nullopt;
 }
@@ -72,16 +129,20 @@ bool Assets::Exists(const std::string& path, const std::string& extension) {
 std::shared_ptr<const Json> Assets::LoadJson(const std::string& path) {
     auto& cache = TheCache();
     if (auto it = cache.json.find(path); it != cache.json.end()) return it->second;
-    auto file = Resolve(path + ".json");
-    if (!file) return nullptr;
-    std::ifstream in(*file);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = Json::parse(text.str(), nullptr, false);
+    std::string refused;
+    auto file = Resolve(path + ".json", &refused);
+    if (!file) {
+        if (!refused.empty()) throw ContentError(path + ".json", "", "", refused);
+        return nullptr;
+    }
+    const std::string text = ReadFileCapped(*file, kMaxJsonBytes, path + ".json");
+    if (!JsonDepthWithin(text, kMaxJsonDepth))
+        throw ContentError(path + ".json", "", "", "lists and objects nest deeper than " + std::to_string(kMaxJsonDepth));
+    auto parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         // Say where: parse again with exceptions for the position.
         try {
-            Json again = Json::parse(text.str());
+            Json again = Json::parse(text);
         } catch (const std::exception& e) {
             throw ContentError(path + ".json", "", "", std::string("not valid JSON: ") + e.what());
         }
@@ -110,22 +171,41 @@ std::shared_ptr<const Template> TemplateRef::Get() const {
     return Assets::LoadTemplate(path);
 }
 
-std::shared_ptr<Image> Assets::LoadImage(const std::string& path) {
-    auto& cache = TheCache();
-    if (auto it = cache.images.find(path); it != cache.images.end()) return it->second;
-    auto file = Resolve(path + ".png");
-    if (!file) return nullptr;
+std::shared_ptr<Image> Assets::DecodeImage(std::string_view bytes, const std::string& file) {
+    if (bytes.size() > kMaxImageBytes) throw ContentError(file, "", "", "file too large");
     int w = 0, h = 0, n = 0;
+    const auto* raw = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    // Ask the size first: a small file may decode to gigabytes.
+    if (!stbi_info_from_memory(raw, length, &w, &h, &n))
+        throw ContentError(file, "", "", std::string("can't decode the picture: ") + stbi_failure_reason());
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || static_cast<long long>(w) * h > kMaxImagePixels)
+        throw ContentError(file, "", "", "picture too large (" + std::to_string(w) + "x" + std::to_string(h) +
+                                             "; the limit is " + std::to_string(kMaxImagePixels) + " pixels, " +
+                                             std::to_string(kMaxImageSide) + " a side)");
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file->c_str(), &w, &h, &n, 4);
-    if (!data) throw ContentError(path + ".png", "", "", std::string("can't decode the picture: ") + stbi_failure_reason());
+    unsigned char* data = stbi_load_from_memory(raw, length, &w, &h, &n, 4);
+    if (!data) throw ContentError(file, "", "", std::string("can't decode the picture: ") + stbi_failure_reason());
     auto img = std::make_shared<Image>();
     img->width = w;
     img->height = h;
     img->pixels.assign(data, data + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(data);
-    img->name = path.substr(path.find_last_of('/') + 1);
     img->id = Image::NextId();
+    return img;
+}
+
+std::shared_ptr<Image> Assets::LoadImage(const std::string& path) {
+    auto& cache = TheCache();
+    if (auto it = cache.images.find(path); it != cache.images.end()) return it->second;
+    std::string refused;
+    auto file = Resolve(path + ".png", &refused);
+    if (!file) {
+        if (!refused.empty()) throw ContentError(path + ".png", "", "", refused);
+        return nullptr;
+    }
+    auto img = DecodeImage(ReadFileCapped(*file, kMaxImageBytes, path + ".png"), path + ".png");
+    img->name = path.substr(path.find_last_of('/') + 1);
     cache.images[path] = img;
     cache.paths[img.get()] = path;
     return img;

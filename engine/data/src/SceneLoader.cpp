@@ -35,6 +35,7 @@ struct Build {
     std::vector<Pending> pending;
     std::vector<std::shared_ptr<const Json>> keepAlive;
     int depth = 0;
+    int objects = 0;  // made by this load, templates included
 };
 
 void ApplyPlacement(GameObject* go, const Json& j, const Scope& scope) {
@@ -58,7 +59,7 @@ void ApplyPlacement(GameObject* go, const Json& j, const Scope& scope) {
         Vec3 s;
         ctx.field = "scale";
         if (it->is_number()) {
-            float f = it->get<float>();
+            float f = detail::LoadReal<float>(*it, ctx);
             s = Vec3(f);
         } else {
             Codec<Vec3>::Load(s, *it, ctx);
@@ -80,6 +81,11 @@ void ApplyPlacement(GameObject* go, const Json& j, const Scope& scope) {
 }
 
 GameObject* CreateObject(const Json& j, Transform* parent, Scope& scope, Build& build);
+
+std::string NameOf(const Json& j) {
+    auto it = j.find("name");
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 void AddComponents(GameObject* go, const Json& list, const Scope& scope, Build& build) {
     if (!list.is_array()) throw ContentError(scope.file, go->Name(), "components", "expected a list");
@@ -119,14 +125,18 @@ void AddOverrides(GameObject* go, const Json& overrides, const Scope& scope, Bui
 
 GameObject* CreateObject(const Json& j, Transform* parent, Scope& scope, Build& build) {
     if (!j.is_object()) throw ContentError(scope.file, "", "objects", "an object must be a JSON object");
-    if (++build.depth > 64) throw ContentError(scope.file, "", "template", "templates nest too deep (a cycle?)");
+    if (++build.depth > 64) throw ContentError(scope.file, NameOf(j), "template", "objects nest too deep (a template cycle?)");
+    // Templates that repeat each other multiply: stop long before memory runs out.
+    if (++build.objects > Assets::kMaxObjectsPerLoad)
+        throw ContentError(scope.file, NameOf(j), j.contains("template") ? "template" : "children",
+                           "more than " + std::to_string(Assets::kMaxObjectsPerLoad) + " objects in one load");
     GameObject* go = nullptr;
     if (auto t = j.find("template"); t != j.end()) {
-        if (!t->is_string()) throw ContentError(scope.file, j.value("name", ""), "template", "expected a template path");
+        if (!t->is_string()) throw ContentError(scope.file, NameOf(j), "template", "expected a template path");
         std::string path = t->get<std::string>();
-        if (!Assets::IsSafePath(path)) throw ContentError(scope.file, j.value("name", ""), "template", "unsafe path \"" + path + "\"");
+        if (!Assets::IsSafePath(path)) throw ContentError(scope.file, NameOf(j), "template", "unsafe path \"" + path + "\"");
         auto tmpl = Assets::LoadTemplate(path);
-        if (!tmpl) throw ContentError(scope.file, j.value("name", ""), "template", "template not found: " + path);
+        if (!tmpl) throw ContentError(scope.file, NameOf(j), "template", "template not found: " + path);
         build.keepAlive.push_back(tmpl->root);
         auto inner = std::make_unique<Scope>();
         inner->file = path + ".json";
@@ -135,7 +145,8 @@ GameObject* CreateObject(const Json& j, Transform* parent, Scope& scope, Build& 
         go = CreateObject(*tmpl->root, parent, *innerScope, build);
         if (auto o = j.find("overrides"); o != j.end()) AddOverrides(go, *o, scope, build);
     } else {
-        go = GameObject::Create(j.value("name", std::string("GameObject")), parent);
+        std::string name = NameOf(j);
+        go = GameObject::Create(name.empty() && !j.contains("name") ? std::string("GameObject") : name, parent);
     }
     ApplyPlacement(go, j, scope);
     if (auto it = j.find("id"); it != j.end()) {

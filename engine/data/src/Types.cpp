@@ -136,7 +136,7 @@ void Codec<Color>::Load(Color& v, const Json& j, LoadContext& ctx) {
         float f[4] = {0, 0, 0, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) ctx.Fail("expected numbers in the colour");
-            f[i] = j[i].get<float>();
+            f[i] = detail::LoadReal<float>(j[i], ctx);
         }
         v = Color{f[0], f[1], f[2], f[3]};
         return;

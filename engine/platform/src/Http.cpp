@@ -2,9 +2,13 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace engine {
 
@@ -71,7 +75,7 @@ std::string DescribeError(httplib::Error error) {
 }
 
 HttpResult Send(std::string_view url, const char* method, std::optional<std::string_view> jsonBody,
-                double timeoutSeconds) {
+                double timeoutSeconds, const std::atomic<bool>* cancel) {
     HttpResult result;
     const auto parsed = ParseUrl(url, result.error);
     if (!parsed) return result;
@@ -142,7 +146,41 @@ HttpResult Send(std::string_view url, const char* method, std::optional<std::str
         return true;
     };
 
+    // httplib's timeouts cover each read: a server that drips a header line a
+    // second would hold the request for ever. One deadline covers the whole
+    // request; past it (or when the caller cancels) the socket is shut down.
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool finished = false;
+    std::atomic<bool> expired{false}, cancelled{false};
+    std::thread watchdog([&] {
+        std::unique_lock lock(watchMutex);
+        while (!finished) {
+            const auto now = std::chrono::steady_clock::now();
+            const bool cancelNow = cancel && cancel->load();
+            if (now >= deadline || cancelNow) {
+                (cancelNow ? cancelled : expired) = true;
+                client.stop();  // again until the request ends: it may not have been in flight yet
+            }
+            watchWake.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(20)));
+        }
+    });
     const httplib::Result response = client.send(request);
+    {
+        std::lock_guard lock(watchMutex);
+        finished = true;
+    }
+    watchWake.notify_all();
+    watchdog.join();
+    if (cancelled) {
+        result.error = "cancelled";
+        return result;
+    }
+    if (expired) {
+        result.status = status;
+        result.error = "timed out (the whole request has " + std::to_string(timeoutSeconds) + " s)";
+        return result;
+    }
     if (tooLarge) {
         result.status = status;
         result.error = "response too large (over " + std::to_string(Http::MaxBodyBytes) + " bytes)";
@@ -166,12 +204,13 @@ HttpResult Send(std::string_view url, const char* method, std::optional<std::str
 
 } // namespace
 
-HttpResult Http::Get(std::string_view url, double timeoutSeconds) {
-    return Send(url, "GET", std::nullopt, timeoutSeconds);
+HttpResult Http::Get(std::string_view url, double timeoutSeconds, const std::atomic<bool>* cancel) {
+    return Send(url, "GET", std::nullopt, timeoutSeconds, cancel);
 }
 
-HttpResult Http::PostJson(std::string_view url, std::string_view jsonBody, double timeoutSeconds) {
-    return Send(url, "POST", jsonBody, timeoutSeconds);
+HttpResult Http::PostJson(std::string_view url, std::string_view jsonBody, double timeoutSeconds,
+                          const std::atomic<bool>* cancel) {
+    return Send(url, "POST", jsonBody, timeoutSeconds, cancel);
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "game_flow/BaseLevelController.hpp"
 
+#include <algorithm>
+
 #include "engine_core/GameObject.hpp"
 #include "engine_platform/SettingsStore.h"
 
@@ -23,7 +25,8 @@ int BaseLevelController::GetCurrentLevel() {
     if (!engine::Prefs::HasKey(_levelKey)) {
         SetCurrentLevel(1);
     } else {
-        _currentLevel = engine::Prefs::GetInt(_levelKey, 1);
+        // Levels count from 1: a stored 0 or negative number (a damaged value) plays level 1.
+        _currentLevel = std::max(1, engine::Prefs::GetInt(_levelKey, 1));
     }
     return _currentLevel;
 }

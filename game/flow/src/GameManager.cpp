@@ -1,5 +1,7 @@
 #include "game_flow/GameManager.hpp"
 
+#include <limits>
+
 #include <algorithm>
 
 #include "engine_core/GameObject.hpp"
@@ -122,7 +124,8 @@ void GameManager::GameOver(bool isSuccess, int multiple, int score, bool levelIn
     if (isSuccess && levelIncrease) {
         BaseLevelController* lc = levelController.Get();
         if (!lc) lc = BaseLevelController::Instance();
-        if (lc) lc->SetCurrentLevel(lc->CurrentLevel() + 1);
+        // The last level number stays the last: it never wraps round to a negative one.
+        if (lc && lc->CurrentLevel() < std::numeric_limits<int>::max()) lc->SetCurrentLevel(lc->CurrentLevel() + 1);
     }
     for (auto& ref : std::vector<engine::Ref<BaseController>>(_allControllers))
         if (BaseController* c = ref.Get()) c->BeforeGameOver(isSuccess, multiple, score, failType);

@@ -18,6 +18,9 @@
 #include "game_combat/CivilianController.hpp"
 #include "game_combat/EnemyController.hpp"
 #include "game_combat/EnemyPatrolling.hpp"
+#include "game_flow/BaseLevelController.hpp"
+#include "game_flow/EventController.hpp"
+#include "game_flow/GameManager.hpp"
 #include "game_levels/LevelAssets.hpp"
 #include "game_levels/LevelConfig.hpp"
 #include "game_player/LevelProperty.hpp"
@@ -110,14 +113,33 @@ struct Checker {
         }
     }
 
+    // The game's own catalogue rules (the ones remote values must pass), plus
+    // a full load of each named level.
     void CheckCatalogue(const std::string& file, const LevelDataModelList& list) {
+        for (const auto& p : LevelConfig::CatalogueProblems(list)) {
+            if (p.entry < 0) {
+                Add(file, "", "levelData.levelDataList", p.message);
+                continue;
+            }
+            if (p.field == "levelName") continue;  // the full load below says more
+            const LevelDataModel& m = list.levelDataList[static_cast<std::size_t>(p.entry)];
+            Add(file, "levelIndex " + std::to_string(m.levelIndex),
+                "levelData.levelDataList[" + std::to_string(p.entry) + "]." + p.field, p.message);
+        }
         for (std::size_t i = 0; i < list.levelDataList.size(); ++i) {
             const LevelDataModel& m = list.levelDataList[i];
             std::string field = "levelData.levelDataList[" + std::to_string(i) + "].levelName";
             std::string error;
             if (!LevelAssets::Load(m.levelName, &error)) Add(file, "levelIndex " + std::to_string(m.levelIndex), field, error);
-            if (m.bulletCount < 1) Add(file, "levelIndex " + std::to_string(m.levelIndex), "bulletCount", "a level needs bullets");
         }
+    }
+
+    // The cast every level relies on: without it no level starts or ends.
+    void CheckGameScene(const std::string& file, engine::World& world) {
+        if (!world.FindObjectOfType<GameManager>(true)) Add(file, "", "GameManager", "the game scene has no game manager");
+        if (!world.FindObjectOfType<BaseEventController>(true)) Add(file, "", "EventController", "the game scene has no event hub");
+        if (!world.FindObjectOfType<BaseLevelController>(true))
+            Add(file, "", "LevelController", "the game scene has no level controller");
     }
 
     static bool BelongsTo(engine::GameObject* go, engine::GameObject* root) {
@@ -253,15 +275,27 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot, const st
     engine::Assets::ClearCache();
     LevelAssets::ClearCache();
 
-    std::vector<std::string> paths;
+    std::vector<std::string> paths, pictures;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(contentRoot, ec), end; it != end; it.increment(ec)) {
         if (ec) break;
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        std::string rel = fs::relative(it->path(), contentRoot).replace_extension().generic_string();
-        paths.push_back(rel);
+        if (!it->is_regular_file()) continue;
+        // Lexically: fs::relative would follow a link out of the folder and hide it.
+        std::string rel = it->path().lexically_relative(contentRoot).replace_extension().generic_string();
+        if (it->path().extension() == ".json") paths.push_back(rel);
+        if (it->path().extension() == ".png") pictures.push_back(rel);
     }
     std::sort(paths.begin(), paths.end());
+    std::sort(pictures.begin(), pictures.end());
+    // Pictures decode within the loader's limits (a small file may unpack to gigabytes).
+    for (const std::string& picture : pictures) {
+        ++checker.report.filesChecked;
+        try {
+            engine::Assets::LoadImage(picture);
+        } catch (const std::exception& e) {
+            checker.AddError(picture + ".png", e);
+        }
+    }
 
     std::vector<std::string> levels;
     for (const std::string& path : paths) {
@@ -286,6 +320,7 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot, const st
             } else if (json->is_object() && json->contains("objects")) {
                 Checker::FreshWorld(world);
                 engine::SceneLoader::LoadSceneFile(path);
+                if (path == "Scenes/GameScene") checker.CheckGameScene(file, *world);
             } else if (IsTemplateJson(*json)) {
                 Checker::FreshWorld(world);
                 engine::GameObject* root = engine::SceneLoader::Instantiate(path);

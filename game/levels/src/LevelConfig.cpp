@@ -1,5 +1,7 @@
 #include "game_levels/LevelConfig.hpp"
 
+#include <set>
+
 #include "engine_data/Assets.hpp"
 #include "game_flow/GameLogger.hpp"
 #include "game_levels/LevelController.hpp"
@@ -48,14 +50,39 @@ void LevelConfig::Reset() {
     _injected = false;
 }
 
-std::string LevelConfig::CheckCatalogue(const LevelDataModelList& list) {
-    if (list.levelDataList.empty()) return "the level catalogue is empty";
-    for (std::size_t i = 0; i < list.levelDataList.size(); ++i) {
-        const std::string& name = list.levelDataList[i].levelName;
-        if (!engine::Assets::IsSafeName(name))
-            return "levelDataList[" + std::to_string(i) + "].levelName \"" + name + "\" is not a plain asset name";
+std::vector<LevelConfig::CatalogueProblem> LevelConfig::CatalogueProblems(const LevelDataModelList& list) {
+    std::vector<CatalogueProblem> out;
+    if (list.levelDataList.empty()) {
+        out.push_back({-1, "", "the level catalogue is empty"});
+        return out;
     }
-    return {};
+    std::set<int> seen;
+    for (std::size_t i = 0; i < list.levelDataList.size(); ++i) {
+        const LevelDataModel& m = list.levelDataList[i];
+        const int entry = static_cast<int>(i);
+        if (m.levelIndex < 0) out.push_back({entry, "levelIndex", "levelIndex " + std::to_string(m.levelIndex) + " is negative"});
+        else if (!seen.insert(m.levelIndex).second)
+            out.push_back({entry, "levelIndex", "levelIndex " + std::to_string(m.levelIndex) + " is used by an earlier entry"});
+        if (!engine::Assets::IsSafeName(m.levelName))
+            out.push_back({entry, "levelName", "\"" + m.levelName + "\" is not a plain asset name"});
+        else if (!engine::Assets::Exists("Levels/" + m.levelName))
+            out.push_back({entry, "levelName", "no level asset Levels/" + m.levelName});
+        if (m.bulletCount < 1 || m.bulletCount > kMaxBulletCount)
+            out.push_back({entry, "bulletCount", std::to_string(m.bulletCount) + " bullets (a level needs 1 to " +
+                                                     std::to_string(kMaxBulletCount) + ")"});
+        if (m.prizeMoney < 0 || m.prizeMoney > kMaxPrizeMoney)
+            out.push_back({entry, "prizeMoney", "prize money " + std::to_string(m.prizeMoney) + " (0 to " +
+                                                    std::to_string(kMaxPrizeMoney) + ")"});
+    }
+    return out;
+}
+
+std::string LevelConfig::CheckCatalogue(const LevelDataModelList& list) {
+    auto problems = CatalogueProblems(list);
+    if (problems.empty()) return {};
+    const CatalogueProblem& p = problems.front();
+    if (p.entry < 0) return p.message;
+    return "levelDataList[" + std::to_string(p.entry) + "]." + p.field + ": " + p.message;
 }
 
 }  // namespace game

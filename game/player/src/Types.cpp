@@ -85,7 +85,15 @@ void RegisterPlayerTypes() {
         .Field("reachAnimation", &PointController::reachAnimation)
         .Field("leaveAnimation", &PointController::leaveAnimation)
         .Field("fovValue", &PointController::fovValue)
+        .Validate([](const PointController& p) -> std::optional<std::string> {
+            if (p.fovValue > 0 && p.fovValue < 180) return std::nullopt;
+            return "must be between 0 and 180 degrees";
+        })
         .Field("scopeRotateLimit", &PointController::scopeRotateLimit)
+        .Validate([](const PointController& p) -> std::optional<std::string> {
+            if (p.scopeRotateLimit > 0 && p.scopeRotateLimit <= 180) return std::nullopt;
+            return "must be between 0 and 180 degrees";
+        })
         .Field("enemyControllers", &PointController::enemyControllers)
         .Field("civilianControllers", &PointController::civilianControllers);
     r.Component<LevelProperty>("LevelProperty")
@@ -146,7 +154,11 @@ void RegisterPlayerTypes() {
         .Field("focusPosition", &TutorialTrigger::focusPosition)
         .Field("title", &TutorialTrigger::title)
         .Field("description", &TutorialTrigger::description)
-        .Field("inputType", &TutorialTrigger::inputType);
+        .Field("inputType", &TutorialTrigger::inputType)
+        .Validate([](const TutorialTrigger& t) -> std::optional<std::string> {
+            if (t.inputType == TutorialInputType::Tap || t.inputType == TutorialInputType::Hold) return std::nullopt;
+            return "must be 0 (tap) or 1 (hold)";
+        });
 
     r.Component<CharacterCustomization>("CharacterCustomization")
         .Field("weaponHolder", &CharacterCustomization::weaponHolder)

@@ -65,7 +65,13 @@ void TutorialController::Init() {
     for (const auto& [key, data] : BuiltInSteps()) TutorialDictionaryData[key] = data;
     if (textsAsset.empty()) return;
     // Edited texts replace the built-in ones; a bad file keeps them (the loader logs why).
-    if (auto texts = engine::Assets::LoadConfig<TutorialTexts>(textsAsset)) {
+    std::shared_ptr<TutorialTexts> texts;
+    try {
+        texts = engine::Assets::LoadConfig<TutorialTexts>(textsAsset);
+    } catch (const std::exception& e) {
+        GameLogger::LogError(std::string("Tutorial texts not loaded, the built-in steps stay: ") + e.what());
+    }
+    if (texts) {
         for (const TutorialEntry& e : texts->steps) {
             if (e.key.empty()) {
                 GameLogger::LogWarning(textsAsset + ": a tutorial step without a key was skipped");

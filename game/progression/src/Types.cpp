@@ -21,7 +21,11 @@ void RegisterProgressionTypes() {
         .Field("title", &TutorialEntry::title)
         .Field("description", &TutorialEntry::description)
         .Field("slogan", &TutorialEntry::slogan)
-        .Field("inputType", &TutorialEntry::inputType);
+        .Field("inputType", &TutorialEntry::inputType)
+        .Validate([](const TutorialEntry& e) -> std::optional<std::string> {
+            if (e.inputType == TutorialInputType::Tap || e.inputType == TutorialInputType::Hold) return std::nullopt;
+            return "must be 0 (tap) or 1 (hold)";
+        });
     r.Asset<TutorialTexts>("TutorialTexts").Field("steps", &TutorialTexts::steps);
 
     r.Component<GameStatController>("GameStatController").Base<BaseController>().Field("character", &GameStatController::character);

@@ -179,7 +179,10 @@ void Confivo::LoadFromCache(const Binding& b) {
         if (!std::holds_alternative<std::string>(*value)) {
             problem = "cached value is not JSON text";
         } else if (auto p = ApplyRemoteValue(type, field, object, *value)) {
+            // A cached value that breaks the field's rules would break every start, offline too: drop it.
             Logger().Error("Couldn't parse " + field.name + ": " + *p);
+            Logger().Error("Re-adding " + field.name + " to cache");
+            _cache->Set(b.cacheId, ToStored(CurrentRemoteValue(type, field, object)));
             return;
         }
     } else if (valueType == RemoteValueType::Enum && !std::holds_alternative<std::int64_t>(*value)) {

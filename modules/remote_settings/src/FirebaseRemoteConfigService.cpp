@@ -14,6 +14,7 @@ namespace modules {
 // the worker never touches the engine, so it can outlive a world safely.
 struct FirebaseRemoteConfigService::Fetch {
     std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};  // set when nobody waits for the answer any more
     std::mutex mutex;
     std::condition_variable landed;
     // When it started, on the engine's real-time clock and on the wall clock.
@@ -31,7 +32,24 @@ FirebaseRemoteConfigService::FirebaseRemoteConfigService(std::shared_ptr<Firebas
 
 FirebaseRemoteConfigService::~FirebaseRemoteConfigService() {
     StopListening();
-    if (_worker.joinable()) _worker.join();  // bounded by fetchTimeout
+    CancelFetch();
+    if (!_worker.joinable()) return;
+    // Exit never waits long for a server: the cancelled request ends within
+    // milliseconds; a worker still stuck (a name lookup) is left to finish alone,
+    // holding only its own share of the fetch.
+    bool landed = true;
+    if (_workerFetch) {
+        std::unique_lock lock(_workerFetch->mutex);
+        landed = _workerFetch->landed.wait_for(lock, std::chrono::seconds(1), [&] { return _workerFetch->done.load(); });
+    }
+    if (landed)
+        _worker.join();
+    else
+        _worker.detach();
+}
+
+void FirebaseRemoteConfigService::CancelFetch() {
+    if (_workerFetch) _workerFetch->cancel = true;
 }
 
 const FirebaseRemoteConfigServiceConfig& FirebaseRemoteConfigService::Settings() const {
@@ -71,14 +89,16 @@ void FirebaseRemoteConfigService::OnInitialize(CompleteFn complete) {
 }
 
 void FirebaseRemoteConfigService::StartFetch() {
+    CancelFetch();
     if (_worker.joinable()) _worker.join();
     _fetch = std::make_shared<Fetch>();
+    _workerFetch = _fetch;
     _fetch->engineStart = engine::Time::realtimeSinceStartup;
     _fetch->wallStart = std::chrono::steady_clock::now();
     const std::string url = Settings().url;
     const double timeout = std::max(0.001, Settings().fetchTimeout / 1000.0);
     _worker = std::thread([fetch = _fetch, url, timeout] {
-        engine::HttpResult answer = engine::Http::Get(url, timeout);
+        engine::HttpResult answer = engine::Http::Get(url, timeout, &fetch->cancel);
         std::unique_lock lock(fetch->mutex);
         if (!answer.ok) {
             fetch->error = "fetch failed: " + (answer.error.empty() ? "status " + std::to_string(answer.status) : answer.error);
@@ -98,7 +118,8 @@ void FirebaseRemoteConfigService::StartFetch() {
 void FirebaseRemoteConfigService::PollFetch() {
     _pollTimer.reset();
     if (_aborted || !_fetch) return;
-    WaitForWallClock(*_fetch, static_cast<float>(Settings().fetchTimeout) / 1000.0f);
+    // The fetch ends a little after its own deadline (its worker started later): allow it a second more.
+    WaitForWallClock(*_fetch, static_cast<float>(Settings().fetchTimeout) / 1000.0f + 1.0f);
     if (!_fetch->done) {
         _pollTimer = TimeoutManager::After(0, [this] { PollFetch(); });
         return;
@@ -122,7 +143,7 @@ void FirebaseRemoteConfigService::PollFetch() {
 // answer. So the engine never gets more than a frame ahead of the fetch: wait
 // for the wall clock to catch up, or for the answer, whichever comes first. In
 // a normal frame loop the engine is not ahead and this returns at once. The
-// wait never outlasts the fetch's own timeout.
+// wait never outlasts the fetch's own timeout by more than a second.
 void FirebaseRemoteConfigService::WaitForWallClock(Fetch& fetch, float maxSeconds) {
     const float ahead = engine::Time::realtimeSinceStartup - fetch.engineStart - engine::Time::unscaledDeltaTime;
     if (!(ahead > 0)) return;  // also a world restarted under us
@@ -142,6 +163,7 @@ void FirebaseRemoteConfigService::Abort(const std::string& message) {
     if (_aborted || !_complete) return;
     StopListening();
     _aborted = true;
+    CancelFetch();
     _fetch.reset();  // a fetch still in flight is ignored
     Logger().Error(message);
     if (auto complete = std::move(_complete)) complete(InitializationResult::FailedToInitialize);

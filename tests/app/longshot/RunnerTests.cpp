@@ -28,6 +28,8 @@ TEST(ScriptTest, BadScriptsNameTheFileAndTheEntry) {
         {"[{\"t\": 1, \"type\": \"down\", \"x\": 0.5, \"y\": 0.5}, {\"t\": 0.5, \"type\": \"up\", \"x\": 0.5, \"y\": 0.5}]",
          "event 1: times must not go backwards"},
         {"[{\"type\": \"down\", \"x\": 0.5, \"y\": 0.5}]", "event 0: needs \"t\""},
+        {"[\n  {\"t\": 0, \"type\": \"down\", \"x\": 0.5, \"y\": 0.5},\n  {\"t\": 1 \"type\": \"up\"}\n]", "not valid JSON near line 3, column 16"},
+        {"[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]", "nests deeper"},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -38,6 +40,24 @@ TEST(ScriptTest, BadScriptsNameTheFileAndTheEntry) {
         EXPECT_NE(error.find(c.expect), std::string::npos) << error;
         fs::remove(p);
     }
+}
+
+TEST(ScriptTest, AnEndlessScriptIsRefusedAtTheCap) {
+    // A file past the cap, like an endless stream: refused, not read into memory.
+    fs::path p = fs::temp_directory_path() / ("ls_runner_" + std::to_string(::getpid()) + "_huge.json");
+    {
+        std::ofstream out(p);
+        out << "[";
+        const std::string event = "{\"t\": 0, \"type\": \"move\", \"x\": 0.5, \"y\": 0.5},";
+        for (std::size_t n = 0; n <= kMaxScriptBytes / event.size(); ++n) out << event;
+    }
+    std::string error;
+    EXPECT_FALSE(LoadScript(p.string(), error).has_value());
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    fs::remove(p);
+    std::string devError;
+    EXPECT_FALSE(LoadScript("/dev/zero", devError).has_value());
+    EXPECT_NE(devError.find("larger than"), std::string::npos) << devError;
 }
 
 TEST(ScriptTest, RecordedEventsReplayThroughTheInputModule) {

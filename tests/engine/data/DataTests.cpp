@@ -148,6 +148,16 @@ TEST_F(DataTest, BadContentNamesFileObjectAndField) {
          "G", "prizes[1].money"},
         {"missing template", R"({"objects":[{"name":"T","template":"Templates/None"}]})", "T", "template"},
         {"escaping template", R"({"objects":[{"name":"T","template":"../secret"}]})", "T", "template"},
+        // Integers are never narrowed: out of range is an error, a whole float is fine.
+        {"int past 32 bits", R"({"objects":[{"name":"G","components":[{"type":"Guard","bullets":1099511627776}]}]})", "G", "bullets"},
+        {"int past 64 bits", R"({"objects":[{"name":"G","components":[{"type":"Guard","bullets":18446744073709551615}]}]})", "G",
+         "bullets"},
+        {"huge float as int", R"({"objects":[{"name":"G","components":[{"type":"Guard","bullets":1e300}]}]})", "G", "bullets"},
+        {"fraction as int", R"({"objects":[{"name":"G","components":[{"type":"Guard","bullets":4.5}]}]})", "G", "bullets"},
+        {"enum past 32 bits", R"({"objects":[{"name":"G","components":[{"type":"Guard","kind":4294967297}]}]})", "G", "kind"},
+        {"float past its range", R"({"objects":[{"name":"G","components":[{"type":"Guard","speed":1e300}]}]})", "G", "speed"},
+        {"int in a record", R"({"objects":[{"name":"G","components":[{"type":"Guard","prizes":[{"money":-3000000000}]}]}]})", "G",
+         "prizes[0].money"},
     };
     for (const auto& c : cases) {
         Write("Scenes/Bad.json", c.scene);
@@ -200,6 +210,86 @@ TEST_F(DataTest, TrySetFieldKeepsValueWhenParseOrRuleFails) {
     EXPECT_EQ(c.levels, std::vector<std::string>{"L1"});
     EXPECT_FALSE(TrySetField(*t, *f, &c, Json::parse(R"(["A", "B"])")).has_value());
     EXPECT_EQ(c.levels, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(DataTest, AWholeFloatReadsAsAnInteger) {
+    Write("Scenes/Whole.json", R"({"objects":[{"name":"G","components":[{"type":"Guard","bullets":4.0,"kind":1}]}]})");
+    SceneLoader::LoadSceneFile("Scenes/Whole");
+    Guard* g = world.FindObjectOfType<Guard>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->bullets, 4);
+}
+
+// Content that would exhaust the stack, memory or time is refused with the file named.
+TEST_F(DataTest, ContentBombsAreRefusedNamingTheFile) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    Write("Scenes/Deep.json", R"({"objects":[{"name":"G","components":[{"type":"Guard","_note":)" + deep + "}]}]}");
+    // Each template repeats the next ten times: a million objects.
+    for (int i = 0; i < 6; ++i) {
+        std::string kids;
+        for (int k = 0; k < 10 && i < 5; ++k)
+            kids += std::string(k ? "," : "") + "{\"template\":\"Templates/Bomb" + std::to_string(i + 1) + "\"}";
+        Write("Templates/Bomb" + std::to_string(i) + ".json", R"({"name":"B)" + std::to_string(i) + R"(","children":[)" + kids + "]}");
+    }
+    Write("Scenes/Bomb.json", R"({"objects":[{"name":"Root","template":"Templates/Bomb0"}]})");
+    struct Case {
+        const char* scene;
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"Scenes/Deep", "Scenes/Deep.json", "nest deeper"},
+        {"Scenes/Bomb", "Templates/Bomb", "objects in one load"},
+    };
+    for (const auto& c : cases) {
+        std::size_t before = world.ObjectCount();
+        try {
+            SceneLoader::LoadSceneFile(c.scene);
+            ADD_FAILURE() << c.scene << ": no error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.File().rfind(c.file, 0), 0u) << e.what();
+            EXPECT_NE(e.Problem().find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(world.ObjectCount(), before) << c.scene;
+    }
+}
+
+TEST_F(DataTest, APictureThatDecodesTooLargeIsRefused) {
+    // 3 KB on disk, 5000 x 5000 pixels: 100 MB once decoded.
+    fs::create_directories(content.root / "Sprites");
+    fs::copy_file(fs::path(LS_TEST_DATA_DIR) / "bombs/Huge.png", content.root / "Sprites/Huge.png");
+    try {
+        Assets::LoadImage("Sprites/Huge");
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.File(), "Sprites/Huge.png");
+        EXPECT_NE(e.Problem().find("too large (5000x5000"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(DataTest, ALinkOutOfTheContentFolderIsRefused) {
+    fs::path outside = content.root.parent_path() / (content.root.filename().string() + "_outside");
+    fs::create_directories(outside / "Inner");
+    std::ofstream(outside / "secret.json") << R"({"type": "Catalogue", "levels": ["stolen"]})";
+    std::ofstream(outside / "Inner/Level.json") << R"({"type": "Catalogue", "levels": ["stolen"]})";
+    fs::create_directories(content.root / "Configs");
+    fs::create_symlink(outside / "secret.json", content.root / "Configs/Secret.json");
+    fs::create_directory_symlink(outside / "Inner", content.root / "Linked");
+    // A link that stays inside is fine.
+    Write("Configs/Real.json", R"({"type": "Catalogue", "levels": ["L1"]})");
+    fs::create_symlink(content.root / "Configs/Real.json", content.root / "Configs/Alias.json");
+    for (const char* path : {"Configs/Secret", "Linked/Level"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(Assets::Exists(path));
+        try {
+            Assets::LoadConfig<Catalogue>(path);
+            ADD_FAILURE() << "no error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.File(), std::string(path) + ".json");
+            EXPECT_NE(e.Problem().find("outside the content folder"), std::string::npos) << e.what();
+        }
+    }
+    ASSERT_NE(Assets::LoadConfig<Catalogue>("Configs/Alias"), nullptr);
+    fs::remove_all(outside);
 }
 
 TEST(AssetPathTest, OnlyPathsInsideTheContentAreSafe) {

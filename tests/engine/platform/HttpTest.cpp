@@ -1,5 +1,6 @@
 #include "engine_platform/Http.h"
 
+#include "DripServer.hpp"
 #include "LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,29 @@ TEST_F(HttpTest, SlowServerTimesOut) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.error.empty());
+}
+
+TEST_F(HttpTest, OneDeadlineCoversTheWholeRequest) {
+    // A header line every 50 ms: each read is quick, the whole answer takes 1.5 s.
+    DripServer drip(30, std::chrono::milliseconds(50));
+    const HttpResult r = Http::Get(drip.Url(), 0.3);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    EXPECT_TRUE(drip.WaitCutShort(std::chrono::seconds(5)));
+}
+
+TEST_F(HttpTest, CancellingEndsARequestInFlight) {
+    DripServer drip(400, std::chrono::milliseconds(50));
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    });
+    const HttpResult r = Http::Get(drip.Url(), 60.0, &cancel);
+    canceller.join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "cancelled");
+    EXPECT_TRUE(drip.WaitCutShort(std::chrono::seconds(5)));
 }
 
 TEST_F(HttpTest, BodiesOverTheCapAreRejected) {

@@ -1,5 +1,7 @@
 #include "FlowFixture.hpp"
 
+#include <limits>
+
 using namespace game;
 using engine::Prefs;
 
@@ -101,6 +103,33 @@ TEST_F(GameManagerTest, WinningStoresNextLevelBeforeControllersAndSendsSuccessMi
     ASSERT_EQ(tracked.size(), 1u);
     EXPECT_EQ(tracked[0], gm->adjustLevelSuccessKeys[6]);
     EXPECT_FALSE(p->Enabled()) << "game over disables controllers not marked to stay";
+}
+
+TEST_F(GameManagerTest, StoredLevelsAtTheEdgesStayInRange) {
+    struct Case {
+        int stored;
+        int playing;
+        int afterWin;
+    } cases[] = {{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+                 {0, 1, 2},
+                 {-7, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Prefs::Use(engine::SettingsStore::InMemory());
+        Prefs::SetInt("RemoveAllPrefs2", 1);
+        Prefs::SetInt("Level", c.stored);
+        auto* gm = BuildScene();
+        gm->InitLevel();
+        gm->StartGame(true);
+        EXPECT_EQ(BaseLevelController::Instance()->CurrentLevel(), c.playing);
+        gm->GameOver(true, 1, 250, true, GameOverFailType::None);
+        EXPECT_EQ(Prefs::GetInt("Level"), c.afterWin);
+        std::vector<engine::Ref<engine::GameObject>> roots;
+        for (auto* go : world.Objects())
+            if (!go->transform()->Parent()) roots.emplace_back(go);
+        for (auto& r : roots)
+            if (r) engine::DestroyImmediate(r.Get());
+    }
 }
 
 TEST_F(GameManagerTest, LosingSendsFailOnlyKeepsLevelAndSecondGameOverIsIgnored) {

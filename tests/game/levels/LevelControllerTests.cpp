@@ -186,6 +186,7 @@ TEST_F(LevelFixture, MissingOrUnsafeLevelAssetIsAnErrorAndNothingIsBuilt) {
 
 TEST(LevelConfigRemote, EmptyOrUnsafeRemoteCatalogueIsRefusedAndTheShippedOneStays) {
     RegisterLevelTestTypes();
+    engine::Paths::SetContentRoots({LS_CONTENT_DIR});  // the rule looks the level assets up
     const engine::TypeInfo* type = engine::TypeRegistry::Get().Find<game::LevelConfig>();
     ASSERT_NE(type, nullptr);
     const engine::FieldInfo* field = type->FindField("levelData");
@@ -197,8 +198,20 @@ TEST(LevelConfigRemote, EmptyOrUnsafeRemoteCatalogueIsRefusedAndTheShippedOneSta
 
     game::LevelConfig config;
     config.levelData.levelDataList = {{1, "Rooftop_Dawn", 4, 150}};
-    for (const char* remote : {R"({"levelDataList":[]})",
-                               R"({"levelDataList":[{"levelIndex":1,"levelName":"../../etc/passwd","bulletCount":3,"prizeMoney":1}]})"}) {
+    // Each parses, and each would break every level if it were applied (and cached).
+    for (const char* remote :
+         {R"({"levelDataList":[]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"../../etc/passwd","bulletCount":3,"prizeMoney":1}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"No_Such_Level","bulletCount":3,"prizeMoney":1}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"Rooftop_Dawn","bulletCount":0,"prizeMoney":1}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"Rooftop_Dawn","bulletCount":-3,"prizeMoney":1}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"Rooftop_Dawn","bulletCount":1099511627776,"prizeMoney":1}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"Rooftop_Dawn","bulletCount":1000,"prizeMoney":1}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"Rooftop_Dawn","bulletCount":4,"prizeMoney":-50}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"Rooftop_Dawn","bulletCount":4,"prizeMoney":1099511627776}]})",
+          R"({"levelDataList":[{"levelIndex":4294967297,"levelName":"Rooftop_Dawn","bulletCount":4,"prizeMoney":1}]})",
+          R"({"levelDataList":[{"levelIndex":1,"levelName":"Rooftop_Dawn","bulletCount":4,"prizeMoney":1},)"
+          R"({"levelIndex":1,"levelName":"Street_Market","bulletCount":4,"prizeMoney":1}]})"}) {
         SCOPED_TRACE(remote);
         EXPECT_TRUE(modules::ApplyRemoteValue(*type, *field, &config, std::string(remote)).has_value());
         ASSERT_EQ(config.levelData.levelDataList.size(), 1u);

@@ -1,5 +1,7 @@
 #include "LevelFixture.hpp"
 
+#include <functional>
+
 #include "game_levels/ContentValidator.hpp"
 
 using nlohmann::json;
@@ -134,4 +136,70 @@ TEST_F(ValidatorTest, CatchesAnEnemyOutsideTheScopesReach) {
     content.Write("Levels/Fixture", level);
     r = Run();
     EXPECT_FALSE(Has(r, "Enemy_1", "", "scope reach")) << All(r);
+}
+
+TEST_F(ValidatorTest, CatchesWhatWouldStopEveryLevelOrTheGame) {
+    struct Case {
+        const char* name;
+        std::function<void(TempContent&)> write;
+        const char* file;
+        const char* field;
+        const char* says;
+    } cases[] = {
+        {"scene without its cast",
+         [](TempContent& c) { c.Write("Scenes/GameScene", {{"objects", json::array({{{"name", "Light"}}})}}); },
+         "Scenes/GameScene.json", "GameManager", "no game manager"},
+        {"negative field of view",
+         [](TempContent& c) {
+             json level = GoodLevel();
+             level["children"][1]["components"][0]["fovValue"] = -40;
+             c.Write("Levels/Fixture", level);
+             c.Write("Environments/Fixture", Environment());
+         },
+         "Levels/Fixture.json", "fovValue", "between 0 and 180"},
+        {"no bullets",
+         [](TempContent& c) {
+             json cat = CatalogueJson({"Rooftop_Dawn"});
+             cat["levelData"]["levelDataList"][0]["bulletCount"] = 0;
+             c.Write("Configs/LevelConfig", cat);
+         },
+         "Configs/LevelConfig.json", "levelDataList[0].bulletCount", "0 bullets"},
+        {"absurd bullets",
+         [](TempContent& c) {
+             json cat = CatalogueJson({"Rooftop_Dawn"});
+             cat["levelData"]["levelDataList"][0]["bulletCount"] = 5000;
+             c.Write("Configs/LevelConfig", cat);
+         },
+         "Configs/LevelConfig.json", "levelDataList[0].bulletCount", "5000 bullets"},
+        {"one key for two levels",
+         [](TempContent& c) {
+             json cat = CatalogueJson({"Rooftop_Dawn", "Street_Market"});
+             cat["levelData"]["levelDataList"][1]["levelIndex"] = 1;
+             c.Write("Configs/LevelConfig", cat);
+         },
+         "Configs/LevelConfig.json", "levelDataList[1].levelIndex", "used by an earlier entry"},
+        {"picture bomb",
+         [](TempContent& c) {
+             std::filesystem::create_directories(c.dir / "Sprites");
+             std::filesystem::copy_file(std::filesystem::path(LS_TEST_DATA_DIR) / "bombs/Huge.png", c.dir / "Sprites/Huge.png");
+         },
+         "Sprites/Huge.png", "", "picture too large"},
+        {"link out of the folder",
+         [](TempContent& c) {
+             std::filesystem::create_directories(c.dir / "Props");
+             std::filesystem::create_symlink(std::filesystem::path(LS_CONTENT_DIR) / "Props/Container.json", c.dir / "Props/Container.json");
+         },
+         "Props/Container.json", "", "outside the content folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempContent fixture;
+        c.write(fixture);
+        auto r = game::ValidateContent(fixture.dir, {LS_CONTENT_DIR});
+        bool found = false;
+        for (const auto& p : r.problems)
+            found = found || (p.file == c.file && p.field.find(c.field) != std::string::npos &&
+                              p.message.find(c.says) != std::string::npos);
+        EXPECT_TRUE(found) << All(r);
+    }
 }

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/World.hpp"
 #include "engine_data/Assets.hpp"
+#include "engine_data/Types.hpp"
 #include "engine_platform/Paths.h"
 #include "engine_platform/SettingsStore.h"
 #include "game_flow/Flow.hpp"
@@ -71,4 +73,27 @@ TEST_F(TutorialSetup, SecondControllerRemovesItself) {
     world.Frame(1.0f / 60);
     EXPECT_EQ(TutorialController::Instance(), first);
     EXPECT_EQ(world.FindObjectsOfType<TutorialController>().size(), 1u);
+}
+
+TEST_F(TutorialSetup, ABadInputTypeInTheTextsIsRefusedNamingFileAndFieldAndTheBuiltInStepsStay) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ls_tutorial_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Configs");
+    std::ofstream(dir / "Configs/TutorialTexts.json")
+        << R"({"type": "TutorialTexts", "steps": [{"key": "Run", "title": "T", "description": "D", "inputType": 7}]})";
+    engine::Paths::SetContentRoots({dir, LS_CONTENT_DIR});
+    try {
+        engine::Assets::LoadConfig<TutorialTexts>("Configs/TutorialTexts");
+        ADD_FAILURE() << "no error";
+    } catch (const engine::ContentError& e) {
+        EXPECT_EQ(e.File(), "Configs/TutorialTexts.json");
+        EXPECT_EQ(e.FieldName(), "steps[0].inputType") << e.what();
+    }
+    engine::Assets::ClearCache();
+    auto* c = engine::GameObject::Create("Tutorial")->AddComponent<TutorialController>();
+    EXPECT_NO_THROW(c->Init());
+    const TutorialData* d = c->GetTutorialData("Run");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->inputType, TutorialInputType::Tap);
+    EXPECT_NE(d->description, "D");
+    std::filesystem::remove_all(dir);
 }

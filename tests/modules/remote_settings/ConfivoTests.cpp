@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <thread>
 
+#include "DripServer.hpp"
 #include "engine_core/World.hpp"
 #include "engine_data/Register.hpp"
 #include "engine_platform/Log.h"
@@ -189,6 +190,33 @@ TEST_F(ConfivoTest, RemoteValuesThatDontParseKeepTheField) {
     }
 }
 
+TEST_F(ConfivoTest, ACachedValueThatBreaksTheRulesIsDroppedAtLoad) {
+    // A value cached by an older build, or written by hand: it must not break every start.
+    const std::vector<std::pair<const char*, StorvikValue>> cases = {
+        {"breaks the rule", StorvikValue(std::string("[]"))},
+        {"not JSON", StorvikValue(std::string("[1, 2"))},
+        {"out of range", StorvikValue(std::string("[1099511627776]"))},
+    };
+    for (const auto& [name, bad] : cases) {
+        SCOPED_TRACE(name);
+        engine::Prefs::Use(engine::SettingsStore::InMemory());
+        {
+            auto cache = StorvikSettingsStore::Open(Confivo::kCacheId);
+            cache->Set("levelsData", bad);
+            cache->Save();
+        }
+        log.Clear();
+        server.Serve("{}");
+        Start run(server.Url("/config"));
+        run.confivo.Initialize();
+        EXPECT_EQ(run.config->levels, (std::vector<int>{1, 2}));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Re-adding levels to cache"));
+        RunUntilDone(run.confivo);
+        auto cache = StorvikSettingsStore::Open(Confivo::kCacheId);
+        EXPECT_EQ(cache->Get<std::string>("levelsData", ""), "[1,2]");
+    }
+}
+
 TEST_F(ConfivoTest, AMarkWithoutAProviderLogsAtEverySync) {
     for (int start = 1; start <= 2; ++start) {
         Start run(server.Url("/config"));
@@ -214,6 +242,26 @@ TEST_F(ConfivoTest, ASlowServerTripsTheTimeoutAndTheModuleStillCompletes) {
     EXPECT_EQ(run.config->levels, (std::vector<int>{1, 2}));
 }
 
+TEST_F(ConfivoTest, ADrippingServerNeverHoldsUpStartOrExit) {
+    // Each header line comes quickly, the whole answer takes 20 s.
+    DripServer drip(400, std::chrono::milliseconds(50));
+    {
+        Start run(drip.Url(), /*initializeTimeout*/ 60000, /*fetchTimeout*/ 60000);
+        run.confivo.Initialize();
+        world.RunSeconds(0.2f);
+        EXPECT_FALSE(run.confivo.InitCompleted());
+    }  // the app quits with the fetch in flight
+    EXPECT_TRUE(drip.WaitCutShort(std::chrono::seconds(10))) << "exit waited for the server";
+
+    DripServer slow(400, std::chrono::milliseconds(50));
+    Start run(slow.Url(), /*initializeTimeout*/ 60000, /*fetchTimeout*/ 300);
+    run.confivo.Initialize();
+    RunUntilDone(run.confivo);
+    EXPECT_TRUE(run.confivo.InitCompleted());
+    EXPECT_TRUE(run.service->Aborted());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "timed out"));
+}
+
 TEST_F(ConfivoTest, NoUrlOrNoServiceFailsAsDocumented) {
     Start run("");
     run.confivo.Initialize();
@@ -224,6 +272,40 @@ TEST_F(ConfivoTest, NoUrlOrNoServiceFailsAsDocumented) {
     empty.Initialize();
     EXPECT_TRUE(log.Contains("There is no service registered!"));
     EXPECT_EQ(empty.InitResult().Value(), InitializationResult::FailedToInitialize);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteValueConversion, EachFieldKindTakesWhatTheServerMeans) {
+    struct Case {
+        RemoteValueType type;
+        RemoteValue in;
+        RemoteValue out;
+    } cases[] = {
+        // A remote-config console sends true/false settings as "1" and "0" as often as true and false.
+        {RemoteValueType::Bool, std::string("1"), true},
+        {RemoteValueType::Bool, std::string("0"), false},
+        {RemoteValueType::Bool, std::string("true"), true},
+        {RemoteValueType::Bool, std::string("false"), false},
+        {RemoteValueType::Bool, std::int64_t{1}, true},
+        {RemoteValueType::Bool, std::int64_t{0}, false},
+        {RemoteValueType::Bool, std::string("yes"), std::string("yes")},  // not a bool: refused when applied
+        {RemoteValueType::Bool, std::int64_t{2}, std::int64_t{2}},
+        {RemoteValueType::Int, std::string("42"), std::int64_t{42}},
+        {RemoteValueType::Int, 4.0, std::int64_t{4}},
+        {RemoteValueType::Int, 4.5, 4.5},
+        {RemoteValueType::Int, 1e300, 1e300},
+        {RemoteValueType::Float, std::int64_t{3}, 3.0},
+        {RemoteValueType::Float, std::string("2.5"), 2.5},
+        {RemoteValueType::Float, std::string("nan"), std::string("nan")},
+        {RemoteValueType::Text, std::int64_t{7}, std::string("7")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToText(c.in));
+        EXPECT_EQ(ConvertRemoteValue(c.type, c.in), c.out);
+    }
 }
 
 }  // namespace

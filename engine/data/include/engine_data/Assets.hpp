@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -45,6 +46,19 @@ struct TemplateRef {
 
 class Assets {
 public:
+    // Limits on what content may ask of the loader; past them a file is refused
+    // with a ContentError naming it, before it can exhaust memory or the stack.
+    static constexpr std::size_t kMaxJsonBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxJsonDepth = 128;                 // nested lists and objects
+    static constexpr std::size_t kMaxImageBytes = 32 * 1024 * 1024;
+    static constexpr int kMaxImageSide = 8192;                // pixels
+    static constexpr long long kMaxImagePixels = 4096LL * 4096;
+    static constexpr int kMaxObjectsPerLoad = 20000;          // one scene file or one template copy
+
+    // Whether JSON text nests lists and objects at most `maxDepth` deep
+    // (brackets inside strings don't count).
+    static bool JsonDepthWithin(std::string_view text, int maxDepth);
+
     // A path is safe when it stays inside the content roots: relative, no "..",
     // no "." segment, no backslash, no empty segment, no NUL.
     static bool IsSafePath(const std::string& path);
@@ -52,13 +66,17 @@ public:
     // no separators at all, and not "." or "..".
     static bool IsSafeName(const std::string& name);
 
-    // The file for a content path (with extension), or nothing.
-    static std::optional<std::filesystem::path> Resolve(const std::string& pathWithExtension);
+    // The file for a content path (with extension), or nothing. A file that
+    // resolves outside its content root (through a symbolic link) is refused:
+    // nothing, and `refused` (when given) says why.
+    static std::optional<std::filesystem::path> Resolve(const std::string& pathWithExtension, std::string* refused = nullptr);
     static bool Exists(const std::string& path, const std::string& extension = ".json");
 
     static std::shared_ptr<const Json> LoadJson(const std::string& path);       // null when missing; ContentError when broken
     static std::shared_ptr<const Template> LoadTemplate(const std::string& path);  // null when missing
     static std::shared_ptr<Image> LoadImage(const std::string& path);          // .png; null when missing
+    // Decodes picture bytes within the size limits; ContentError naming `file` otherwise.
+    static std::shared_ptr<Image> DecodeImage(std::string_view bytes, const std::string& file);
 
     // Configuration asset of a registered asset type; file: {"type": "...", fields...}.
     template <class T>

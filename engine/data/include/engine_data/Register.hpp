@@ -1,6 +1,9 @@
 #pragma once
 // Type registration and field codecs. Include from .cpp files only: it pulls
 // in the full JSON header.
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
@@ -37,6 +40,49 @@ template <class T> struct IsRef<Ref<T>> : std::true_type {};
 template <class T> struct IsSharedPtr : std::false_type {};
 template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 inline const char* JsonTypeName(const Json& j) { return j.type_name(); }
+
+// A whole number that fits T: a value outside T's range is an error, never
+// narrowed (2^40 bullets must not become 0).
+template <class T>
+T LoadInteger(const Json& j, LoadContext& ctx) {
+    using Limits = std::numeric_limits<T>;
+    auto outOfRange = [&](const std::string& text) {
+        ctx.Fail("integer " + text + " out of range " + std::to_string(+Limits::min()) + ".." + std::to_string(+Limits::max()));
+    };
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(Limits::max())) outOfRange(std::to_string(u));
+        return static_cast<T>(u);
+    }
+    if (j.is_number_integer()) {
+        const auto i = j.get<std::int64_t>();
+        if constexpr (std::is_signed_v<T>) {
+            if (i < static_cast<std::int64_t>(Limits::min()) || i > static_cast<std::int64_t>(Limits::max()))
+                outOfRange(std::to_string(i));
+        } else {
+            if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(Limits::max())) outOfRange(std::to_string(i));
+        }
+        return static_cast<T>(i);
+    }
+    if (j.is_number_float()) {
+        // 4.0 reads as 4; 4.5, NaN and values past the range don't.
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) ctx.Fail("expected an integer, got " + j.dump());
+        if (d < static_cast<double>(Limits::min()) || d >= std::ldexp(1.0, Limits::digits)) outOfRange(j.dump());
+        return static_cast<T>(d);
+    }
+    ctx.Fail(std::string("expected an integer, got ") + j.type_name());
+}
+
+// A finite number that fits T.
+template <class T>
+T LoadReal(const Json& j, LoadContext& ctx) {
+    if (!j.is_number()) ctx.Fail(std::string("expected a number, got ") + j.type_name());
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+        ctx.Fail("number " + j.dump() + " out of range");
+    return static_cast<T>(d);
+}
 }  // namespace detail
 
 template <>
@@ -52,15 +98,7 @@ struct Codec<bool> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static const char* Name() { return "int"; }
-    static void Load(T& v, const Json& j, LoadContext& ctx) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            v = j.get<T>();
-        } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            v = static_cast<T>(j.get<double>());
-        } else {
-            ctx.Fail(std::string("expected an integer, got ") + j.type_name());
-        }
-    }
+    static void Load(T& v, const Json& j, LoadContext& ctx) { v = detail::LoadInteger<T>(j, ctx); }
     static void Save(const T& v, Json& j, SaveContext&) { j = v; }
 };
 
@@ -68,8 +106,7 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static const char* Name() { return "float"; }
     static void Load(T& v, const Json& j, LoadContext& ctx) {
-        if (!j.is_number()) ctx.Fail(std::string("expected a number, got ") + j.type_name());
-        v = j.get<T>();
+        v = detail::LoadReal<T>(j, ctx);
     }
     static void Save(const T& v, Json& j, SaveContext&) { j = v; }
 };
@@ -79,7 +116,7 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static const char* Name() { return "enum"; }
     static void Load(T& v, const Json& j, LoadContext& ctx) {
         if (!j.is_number_integer()) ctx.Fail(std::string("expected an enumeration integer, got ") + j.type_name());
-        v = static_cast<T>(j.get<int>());
+        v = static_cast<T>(detail::LoadInteger<int>(j, ctx));
     }
     static void Save(const T& v, Json& j, SaveContext&) { j = static_cast<int>(v); }
 };
@@ -100,7 +137,7 @@ void LoadFloats(float* out, const Json& j, LoadContext& ctx) {
     if (!j.is_array() || j.size() != N) ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) ctx.Fail("expected numbers in the array");
-        out[i] = j[i].get<float>();
+        out[i] = LoadReal<float>(j[i], ctx);
     }
 }
 }  // namespace detail

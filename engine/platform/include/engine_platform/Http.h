@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,9 +21,12 @@ public:
     // Bodies larger than this are an error ("response too large").
     static constexpr std::size_t MaxBodyBytes = 1024 * 1024;
 
-    // timeoutSeconds bounds connecting, each read and write, and the whole body download.
-    static HttpResult Get(std::string_view url, double timeoutSeconds = 10.0);
-    static HttpResult PostJson(std::string_view url, std::string_view jsonBody, double timeoutSeconds = 10.0);
+    // timeoutSeconds bounds the whole request, from connecting to the last byte.
+    // Setting *cancel (from any thread) ends the request within a few
+    // milliseconds with the error "cancelled".
+    static HttpResult Get(std::string_view url, double timeoutSeconds = 10.0, const std::atomic<bool>* cancel = nullptr);
+    static HttpResult PostJson(std::string_view url, std::string_view jsonBody, double timeoutSeconds = 10.0,
+                               const std::atomic<bool>* cancel = nullptr);
 };
 
 } // namespace engine

@@ -39,8 +39,22 @@ public:
     // Forgets the loaded asset so the next Inject loads it again (tests).
     static void Reset();
 
-    // Problems of a catalogue as content (empty list, unsafe level names); the
-    // remote value is refused when there is one.
+    // What a catalogue entry may hold: a hostile or mistyped remote value must
+    // not lose every level at once or name an asset that isn't there.
+    static constexpr int kMaxBulletCount = 99;
+    static constexpr int kMaxPrizeMoney = 1000000;
+
+    struct CatalogueProblem {
+        int entry = -1;     // position in levelDataList; -1 for the whole list
+        std::string field;  // "levelName", "bulletCount", ... ("" for the whole list)
+        std::string message;
+    };
+    // The rules every catalogue obeys, shipped, cached or remote: not empty;
+    // unique levelIndex from 0; a plain level name with an asset under
+    // "Levels/"; 1..kMaxBulletCount bullets; 0..kMaxPrizeMoney prize money.
+    static std::vector<CatalogueProblem> CatalogueProblems(const LevelDataModelList& list);
+    // The first problem as one line ("" when there is none); a remote or cached
+    // value is refused when there is one.
     static std::string CheckCatalogue(const LevelDataModelList& list);
 
 private:

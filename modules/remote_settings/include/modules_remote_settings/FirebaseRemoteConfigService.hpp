@@ -17,7 +17,7 @@ namespace modules {
 struct FirebaseRemoteConfigServiceConfig : ModuleConfig {
     std::string url;               // http:// or https:// URL of the key-value document
     int initializeTimeout = 5000;  // the whole initialisation, from Initialize to activation
-    int fetchTimeout = 5000;       // one HTTP fetch (connect, reads, whole body)
+    int fetchTimeout = 5000;       // one whole HTTP fetch (connect, headers, body)
     int fetchCacheDuration = 5000; // a fetch younger than this is reused instead of asking again
 };
 
@@ -53,7 +53,10 @@ private:
     RemoteVariables _activated;
     RemoteVariables _lastFetch;
     std::optional<std::chrono::steady_clock::time_point> _lastFetchAt;
+    void CancelFetch();
+
     std::shared_ptr<Fetch> _fetch;
+    std::shared_ptr<Fetch> _workerFetch;  // the fetch the worker runs, until the next one
     std::thread _worker;
     std::optional<TimeoutManager::ListenerId> _contextListener;
     std::optional<TimeoutManager::ListenerId> _initializeTimer;
