@@ -206,7 +206,7 @@ void AimBot::Step() {
         }
         // Where the drag must go for the scope to look at the target: the inverse of
         // the scope's drag-to-angle rule, from the rotation it had when the drag began.
-        float k = controller->lookSpeed * controller->BaseFov() / 70.0f;
+        float k = controller->EffectiveLookSpeed() * controller->BaseFov() / 70.0f;
         float w = static_cast<float>(Input::ScreenWidth()), h = static_cast<float>(Input::ScreenHeight());
         auto offsetFor = [&](const Vec3& euler) {
             Vec2 angles = LocalAngles(*cam, target->point);

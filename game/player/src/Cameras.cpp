@@ -7,6 +7,7 @@
 #include "engine_core/Time.hpp"
 #include "engine_input/Input.hpp"
 #include "engine_math/Random.hpp"
+#include "engine_platform/SettingsStore.h"
 #include "game_combat/BaseShootable.hpp"
 #include "game_flow/Utils.hpp"
 #include "game_player/Character.hpp"
@@ -79,7 +80,14 @@ void FirstPersonCameraController::Init(Vec3 pointPosition, float rotateLimit, fl
     currentFov = maxFovValue;
     SetFov(baseFov);
     UpdateFovNormalize();
+    ReadAimSensitivity();
 }
+
+float FirstPersonCameraController::StoredAimSensitivity() {
+    return std::clamp(engine::Prefs::GetFloat(kAimSensitivityKey, 1.0f), kMinAimSensitivity, kMaxAimSensitivity);
+}
+
+void FirstPersonCameraController::ReadAimSensitivity() { _sensitivity = StoredAimSensitivity(); }
 
 void FirstPersonCameraController::SetFov(float baseFov) {
     _baseFov = baseFov;
@@ -157,9 +165,9 @@ void FirstPersonCameraController::AimAndSway() {
         firstPersonSwayTransform->SetLocalEulerAngles(v * swayMultiple);
     }
     if (firstPersonCamera) {
-        float pitch = TargetPitch(_touchDirection.y, engine::Input::ScreenHeight(), lookSpeed, _baseFov,
+        float pitch = TargetPitch(_touchDirection.y, engine::Input::ScreenHeight(), EffectiveLookSpeed(), _baseFov,
                                   _cameraLastLocalEulerAngles.x, _extraToleranceY, _rotateLimit);
-        float yaw = TargetYaw(_touchDirection.x, engine::Input::ScreenWidth(), lookSpeed, _baseFov,
+        float yaw = TargetYaw(_touchDirection.x, engine::Input::ScreenWidth(), EffectiveLookSpeed(), _baseFov,
                               _cameraLastLocalEulerAngles.y, _extraToleranceX, _rotateLimit);
         engine::Transform* cam = firstPersonCamera->transform();
         cam->SetLocalRotation(

@@ -1,8 +1,15 @@
 #include "game_player/ScopeView.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Time.hpp"
 #include "game_flow/EventController.hpp"
 
 namespace game {
+
+using engine::Vec2;
 
 void ScopeReloadGauge::Start() {
     if (!gauge) gauge = engine::Ref<engine::UiImage>(GetComponent<engine::UiImage>());
@@ -11,8 +18,173 @@ void ScopeReloadGauge::Start() {
         _subscribed = true;
         hub->OnReloadTimerEvent.Add(this, [this](float v) {
             _value = v;
-            if (gauge) gauge->fillAmount = v;
+            if (gauge) {
+                gauge->fillAmount = v;
+                // A gauge, not a button: it shows only while the weapon reloads.
+                gauge->gameObject()->SetActive(v < 1.0f);
+            }
         });
+    }
+    if (gauge) gauge->gameObject()->SetActive(_value < 1.0f);
+}
+
+// ---- pictures
+
+namespace OverlayPictures {
+namespace {
+std::shared_ptr<engine::Image> Make(int size, const char* name, auto&& alphaAt) {
+    auto img = std::make_shared<engine::Image>();
+    img->width = img->height = size;
+    img->name = name;
+    img->id = engine::Image::NextId();
+    img->pixels.resize(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // -1..1 across the picture, y up
+            float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+            auto [rgb, a] = alphaAt(u, v);
+            unsigned char* p = &img->pixels[(static_cast<std::size_t>(y) * size + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(std::clamp(rgb, 0.0f, 1.0f) * 255);
+            p[3] = static_cast<unsigned char>(std::clamp(a, 0.0f, 1.0f) * 255);
+        }
+    return img;
+}
+float Smooth(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+}  // namespace
+
+std::shared_ptr<engine::Image> Vignette(int size) {
+    return Make(size, "ScopeVignette", [](float u, float v) {
+        // Soft inside the glass, solid black from the rim outwards (the square's corners).
+        float r = std::sqrt(u * u + v * v);
+        return std::pair{0.0f, std::max(0.8f * Smooth(0.74f, 0.97f, r), Smooth(0.965f, 0.985f, r))};
+    });
+}
+
+std::shared_ptr<engine::Image> HitMarker(int size) {
+    return Make(size, "HitMarker", [](float u, float v) {
+        // Distance to the two diagonals, strokes only between 35% and 85% of the radius.
+        float d = std::min(std::abs(u - v), std::abs(u + v)) * 0.7071f;
+        float r = std::sqrt(u * u + v * v);
+        float stroke = 1 - Smooth(0.04f, 0.07f, d);
+        float span = Smooth(0.33f, 0.38f, r) * (1 - Smooth(0.82f, 0.87f, r));
+        float outline = (1 - Smooth(0.08f, 0.12f, d)) * Smooth(0.28f, 0.33f, r) * (1 - Smooth(0.87f, 0.92f, r));
+        return std::pair{stroke, std::max(stroke * span, 0.6f * outline)};
+    });
+}
+
+std::shared_ptr<engine::Image> Arrow(int size) {
+    return Make(size, "EdgeArrow", [](float u, float v) {
+        // A triangle pointing to +u: tip at (0.9, 0), base at u = -0.6.
+        float inside = std::max({-(u + 0.6f), std::abs(v) - (0.9f - u) * 0.6f});
+        float fill = 1 - Smooth(-0.04f, 0.0f, inside);
+        float edge = 1 - Smooth(0.0f, 0.08f, inside);
+        return std::pair{fill, std::max(fill, 0.7f * edge)};
+    });
+}
+
+std::shared_ptr<engine::Image> Disc(int size) {
+    return Make(size, "SoftDisc", [](float u, float v) {
+        float r = std::sqrt(u * u + v * v);
+        return std::pair{1.0f, 1 - Smooth(0.8f, 1.0f, r)};
+    });
+}
+}  // namespace OverlayPictures
+
+// ---- the overlay
+
+namespace {
+engine::UiImage* AddImage(engine::Transform* parent, const char* name, std::shared_ptr<engine::Image> picture, Vec2 size,
+                          engine::Color color) {
+    engine::GameObject* go = engine::GameObject::Create(name, parent);
+    auto* rect = go->AddComponent<engine::UiRect>();
+    rect->sizeDelta = size;
+    auto* img = go->AddComponent<engine::UiImage>();
+    img->sprite.image = std::move(picture);
+    img->sprite.name = name;
+    img->color = color;
+    img->raycastTarget = false;
+    return img;
+}
+}  // namespace
+
+void ScopeOverlay::Start() {
+    Build();
+    if (EventController* hub = EventController::Instance())
+        hub->OnChangeGameStatData.Add(this, [this](int, GameStatType stat) {
+            if (stat == GameStatType::KillCount) ShowHitMarker();
+        });
+}
+
+void ScopeOverlay::Build() {
+    if (_built || !lens) return;
+    _built = true;
+    engine::Transform* lt = lens->transform();
+    engine::Transform* ct = lt->Parent();
+    // Beside the lens (not under its round mask): the soft dark edge of the glass and the black
+    // corners of the lens square; then rims above and below for portrait screens.
+    engine::UiImage* vignette = AddImage(ct, "Vignette", OverlayPictures::Vignette(512), Vec2(0), engine::Color(0, 0, 0, 1));
+    vignette->transform()->SetSiblingIndex(lt->GetSiblingIndex() + 1);
+    _vignette = engine::Ref<engine::UiImage>(vignette);
+    engine::Color rim = rimLeft && rimLeft->GetComponent<engine::UiImage>() ? rimLeft->GetComponent<engine::UiImage>()->color
+                                                                           : engine::Color(0.03f, 0.03f, 0.03f, 1);
+    for (int i = 0; i < 2; ++i) {
+        engine::UiImage* band = AddImage(ct, i ? "ScopeRimBottom" : "ScopeRimTop", nullptr, Vec2(0), rim);
+        auto* r = band->GetComponent<engine::UiRect>();
+        r->anchorMin = i ? Vec2(0, 0) : Vec2(0, 0.5f);
+        r->anchorMax = i ? Vec2(1, 0.5f) : Vec2(1, 1);
+        band->transform()->SetSiblingIndex(lt->GetSiblingIndex() + 2);
+        (i ? _rimBottom : _rimTop) = engine::Ref<engine::UiRect>(r);
+    }
+    if (engine::UiImage* cross = crosshair.Get()) {
+        // A dark ring under the red dot keeps it readable on night scenes and bright sky alike.
+        engine::UiImage* shadow = AddImage(lt, "CrosshairShadow", OverlayPictures::Disc(32), Vec2(22), engine::Color(0, 0, 0, 0.75f));
+        shadow->transform()->SetSiblingIndex(cross->transform()->GetSiblingIndex());
+        _crosshairShadow = engine::Ref<engine::UiImage>(shadow);
+        cross->sprite.image = OverlayPictures::Disc(32);
+        cross->color = engine::Color(1.0f, 0.16f, 0.12f, 1);
+        if (auto* cr = cross->GetComponent<engine::UiRect>()) cr->sizeDelta = Vec2(12);
+    }
+    engine::UiImage* marker = AddImage(lt, "HitMarker", OverlayPictures::HitMarker(96), Vec2(84), engine::Color::White);
+    marker->gameObject()->SetActive(false);
+    _hitMarker = engine::Ref<engine::UiImage>(marker);
+}
+
+void ScopeOverlay::ShowHitMarker() {
+    _hitMarkerLeft = hitMarkerSeconds;
+    if (engine::UiImage* m = _hitMarker.Get()) m->gameObject()->SetActive(true);
+}
+
+bool ScopeOverlay::HitMarkerShown() const { return _hitMarker && _hitMarker->gameObject()->ActiveSelf(); }
+
+void ScopeOverlay::LateUpdate() {
+    Build();
+    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>();
+    engine::UiRect* l = lens.Get();
+    if (canvas && l) {
+        const float d = LensDiameter(canvas->Size());
+        l->sizeDelta = Vec2(d);
+        if (engine::UiRect* r = rimLeft.Get()) r->anchoredPosition.x = -d * 0.5f + 1;
+        if (engine::UiRect* r = rimRight.Get()) r->anchoredPosition.x = d * 0.5f - 1;
+        if (engine::UiRect* r = _rimTop.Get()) r->anchoredPosition.y = d * 0.5f - 1;
+        if (engine::UiRect* r = _rimBottom.Get()) r->anchoredPosition.y = -d * 0.5f + 1;
+        if (engine::UiImage* v = _vignette.Get())
+            if (auto* r = v->GetComponent<engine::UiRect>()) r->sizeDelta = Vec2(d + 2);
+        if (engine::UiRect* g = reloadGauge.Get()) {
+            g->anchoredPosition.y = -0.25f * d;
+            g->sizeDelta.x = 0.27f * d;
+        }
+    }
+    if (_hitMarkerLeft > 0) {
+        _hitMarkerLeft -= engine::Time::unscaledDeltaTime;
+        if (engine::UiImage* m = _hitMarker.Get()) {
+            float t = std::clamp(_hitMarkerLeft / hitMarkerSeconds, 0.0f, 1.0f);
+            m->color.a = t;
+            m->transform()->SetLocalScale(engine::Vec3(1.25f - 0.25f * t));
+            if (_hitMarkerLeft <= 0) m->gameObject()->SetActive(false);
+        }
     }
 }
 

@@ -169,6 +169,13 @@ void RegisterPlayerTypes() {
         .Field("suitColor", &PrimitiveRig::suitColor)
         .Field("bootColor", &PrimitiveRig::bootColor);
     r.Component<ScopeReloadGauge>("ScopeReloadGauge").Field("gauge", &ScopeReloadGauge::gauge);
+    r.Component<ScopeOverlay>("ScopeOverlay")
+        .Field("lens", &ScopeOverlay::lens)
+        .Field("rimLeft", &ScopeOverlay::rimLeft)
+        .Field("rimRight", &ScopeOverlay::rimRight)
+        .Field("crosshair", &ScopeOverlay::crosshair)
+        .Field("reloadGauge", &ScopeOverlay::reloadGauge)
+        .Field("hitMarkerSeconds", &ScopeOverlay::hitMarkerSeconds);
 }
 
 }  // namespace game

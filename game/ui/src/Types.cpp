@@ -1,4 +1,5 @@
 #include "engine_data/Register.hpp"
+#include "game_ui/InGameHud.hpp"
 #include "game_ui/Decor.hpp"
 #include "game_ui/GameUi.hpp"
 #include "game_ui/Panels.hpp"
@@ -54,6 +55,7 @@ void RegisterUiGameTypes() {
         .Field("tapToRunText", &GamePanel::tapToRunText)
         .Field("scopeCanvas", &GamePanel::scopeCanvas)
         .Field("scopeCanvasName", &GamePanel::scopeCanvasName);
+    r.Component<InGameHud>("InGameHud").Field("maxArrows", &InGameHud::maxArrows);
     r.Component<TutorialPanel>("TutorialPanel")
         .Base<BasePanel>()
         .Field("tutorialTitleTextMeshPro", &TutorialPanel::tutorialTitleTextMeshPro)

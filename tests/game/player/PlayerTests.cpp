@@ -599,3 +599,30 @@ TEST(ScopeAim, QuarterScreenDragAsksFor38DegreesAndIsClampedTo30) {
 }
 
 }  // namespace
+
+TEST(AimSensitivity, StoredValueIsHeldToItsRange) {
+    Prefs::Use(SettingsStore::InMemory());
+    EXPECT_FLOAT_EQ(FirstPersonCameraController::StoredAimSensitivity(), 1.0f) << "nothing stored";
+    const std::pair<float, float> cases[] = {{1.5f, 1.5f}, {0.1f, 0.25f}, {0.25f, 0.25f}, {9.0f, 2.5f}, {-1.0f, 0.25f}};
+    for (auto [stored, used] : cases) {
+        Prefs::SetFloat("AimSensitivity", stored);
+        EXPECT_FLOAT_EQ(FirstPersonCameraController::StoredAimSensitivity(), used) << stored;
+    }
+}
+
+TEST_F(PlayerFixture, AimSensitivityScalesTheScopeDrag) {
+    Build({8.0f, 20.0f}, 5);
+    Prefs::SetFloat("AimSensitivity", 2.0f);  // as the settings store it during play
+    OpenScope();
+    EXPECT_FLOAT_EQ(scope->EffectiveLookSpeed(), scope->lookSpeed * 2.0f);
+    Input::InjectPointerDownViewport(Vec2(0.5f, 0.5f));
+    Frames(1);
+    Input::InjectPointerMoveViewport(Vec2(0.53f, 0.5f));
+    Seconds(1.5f);
+    float yaw = Math::DeltaAngle(0.0f, character->firstPersonCamera->transform()->LocalEulerAngles().y);
+    float asked = FirstPersonCameraController::TargetYaw(0.03f, 1280, scope->lookSpeed * 2.0f, scope->BaseFov(), 0, 0, 30);
+    EXPECT_NEAR(yaw, asked, 0.3f);
+    EXPECT_GT(asked, 1.9f * FirstPersonCameraController::TargetYaw(0.03f, 1280, scope->lookSpeed, scope->BaseFov(), 0, 0, 30));
+    Input::InjectPointerUpViewport(Vec2(0.53f, 0.5f));
+    Frames(1);
+}

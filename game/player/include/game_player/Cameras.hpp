@@ -57,6 +57,15 @@ public:
     static float TargetPitch(float touchDirectionY, int screenHeight, float lookSpeed, float baseFov, float lastPitch,
                              float extraY, float rotateLimit);
 
+    // The player's aim sensitivity (the stored float "AimSensitivity", 1 by default, held to
+    // 0.25..2.5) scales the drag; read at every scope opening, so a change in the settings
+    // applies from the next point on.
+    static constexpr const char* kAimSensitivityKey = "AimSensitivity";
+    static constexpr float kMinAimSensitivity = 0.25f, kMaxAimSensitivity = 2.5f;
+    static float StoredAimSensitivity();
+    void ReadAimSensitivity();
+    float EffectiveLookSpeed() const { return lookSpeed * _sensitivity; }
+
     bool IsZooming() const { return _isZooming; }
     float FovNormalize() const { return _fovNormalize; }
     float BaseFov() const { return _baseFov; }
@@ -87,6 +96,7 @@ private:
     bool _firstTouching = false;
     float _scopeSpeedNormalize = 0, _swayMultiple = 0;
     bool _isInput = false;
+    float _sensitivity = 1;
 };
 
 // Follows the first target and looks at the second; the wider the targets

@@ -1,8 +1,10 @@
 #pragma once
-// The scope overlay's reload gauge: a filled image that follows the reload.
+// The scope overlay: its reload gauge, and the lens fitted to the screen's short side with a soft
+// vignette, a crosshair that reads on dark scenes and a hit marker.
 #include "engine_core/Component.hpp"
 #include "engine_core/Object.hpp"
 #include "engine_ui/Graphics.hpp"
+#include "engine_ui/Layout.hpp"
 
 namespace game {
 
@@ -18,5 +20,41 @@ private:
     float _value = 1;
     bool _subscribed = false;
 };
+
+// Sits on the scope canvas. The lens is a circle as wide as the screen's short side (landscape
+// and portrait alike); the rims cover the rest of the screen.
+class ScopeOverlay : public engine::Component {
+public:
+    engine::Ref<engine::UiRect> lens;
+    engine::Ref<engine::UiRect> rimLeft, rimRight;
+    engine::Ref<engine::UiImage> crosshair;
+    engine::Ref<engine::UiRect> reloadGauge;
+    float hitMarkerSeconds = 0.3f;
+
+    // Lens diameter in canvas units for a canvas of this size.
+    static float LensDiameter(engine::Vec2 canvasSize) { return std::min(canvasSize.x, canvasSize.y); }
+    // Shows the hit marker (a kill under the crosshair) for hitMarkerSeconds of real time.
+    void ShowHitMarker();
+    bool HitMarkerShown() const;
+
+    void Start() override;
+    void LateUpdate() override;
+    const char* TypeName() const override { return "ScopeOverlay"; }
+
+private:
+    void Build();
+    bool _built = false;
+    float _hitMarkerLeft = 0;
+    engine::Ref<engine::UiImage> _vignette, _hitMarker, _crosshairShadow;
+    engine::Ref<engine::UiRect> _rimTop, _rimBottom;
+};
+
+// Procedural pictures of the overlays (RGBA, straight alpha).
+namespace OverlayPictures {
+std::shared_ptr<engine::Image> Vignette(int size);        // clear middle, dark soft edge
+std::shared_ptr<engine::Image> HitMarker(int size);       // four short white strokes around the centre
+std::shared_ptr<engine::Image> Arrow(int size);           // a white arrow head pointing right
+std::shared_ptr<engine::Image> Disc(int size);            // a soft-edged white disc
+}  // namespace OverlayPictures
 
 }  // namespace game

@@ -1,0 +1,131 @@
+#include "game_ui/InGameHud.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine_camera/Camera.hpp"
+#include "engine_core/GameObject.hpp"
+#include "engine_core/World.hpp"
+#include "engine_ui/Layout.hpp"
+#include "game_combat/EnemyController.hpp"
+#include "game_player/Character.hpp"
+#include "game_player/PointController.hpp"
+#include "game_player/ScopeView.hpp"
+
+namespace game {
+
+using engine::Vec2;
+
+std::optional<InGameHud::Placement> InGameHud::ArrowFor(Vec2 target, bool behind, Vec2 size, bool scope) {
+    const Vec2 centre = size * 0.5f;
+    Vec2 d = target - centre;
+    if (behind) d = -d;
+    if (glm::length(d) < 1e-3f) d = Vec2(0, -1);
+    Vec2 dir = glm::normalize(d);
+    Placement p;
+    p.angleDegrees = std::atan2(dir.y, dir.x) * engine::Math::Rad2Deg;
+    if (scope) {
+        const float r = ScopeOverlay::LensDiameter(size) * 0.5f;
+        if (!behind && glm::length(d) < r * 0.9f) return std::nullopt;
+        p.position = centre + dir * (r * 0.84f);
+        return p;
+    }
+    const Vec2 inset = size * 0.06f;
+    const bool inside = target.x > inset.x && target.x < size.x - inset.x && target.y > inset.y && target.y < size.y - inset.y;
+    if (!behind && inside) return std::nullopt;
+    // Along the direction from the centre to the inset rectangle's border.
+    const Vec2 half = centre - inset;
+    float k = std::min(std::abs(dir.x) > 1e-4f ? half.x / std::abs(dir.x) : 1e9f,
+                       std::abs(dir.y) > 1e-4f ? half.y / std::abs(dir.y) : 1e9f);
+    p.position = centre + dir * k;
+    return p;
+}
+
+int InGameHud::ArrowsShown() const {
+    int n = 0;
+    for (auto& a : _arrows) n += (a && a->gameObject()->ActiveSelf()) ? 1 : 0;
+    return n;
+}
+
+const std::string& InGameHud::LabelText() const {
+    static const std::string none;
+    return _label ? _label->text : none;
+}
+
+void InGameHud::Start() { Build(); }
+
+void InGameHud::Build() {
+    if (_built) return;
+    _built = true;
+    engine::GameObject* labelObject = engine::GameObject::Create("EnemiesLeft", transform());
+    auto* rect = labelObject->AddComponent<engine::UiRect>();
+    // Under the bullet counter: both read as the state of the fight, away from the aim.
+    rect->anchorMin = rect->anchorMax = Vec2(1.0f, 1.0f);
+    rect->pivot = Vec2(1.0f, 1.0f);
+    rect->anchoredPosition = Vec2(-40, -142);
+    rect->sizeDelta = Vec2(460, 56);
+    auto* text = labelObject->AddComponent<engine::UiText>();
+    text->fontSize = 36;
+    text->bold = true;
+    text->alignment = engine::TextAnchor::MiddleRight;
+    text->color = engine::Color(1, 1, 1, 0.95f);
+    labelObject->SetActive(false);
+    _label = engine::Ref<engine::UiText>(text);
+    auto arrow = OverlayPictures::Arrow(64);
+    for (int i = 0; i < maxArrows; ++i) {
+        engine::GameObject* go = engine::GameObject::Create("EnemyArrow", transform());
+        auto* r = go->AddComponent<engine::UiRect>();
+        r->anchorMin = r->anchorMax = Vec2(0, 0);
+        r->sizeDelta = Vec2(64, 64);
+        auto* img = go->AddComponent<engine::UiImage>();
+        img->sprite.image = arrow;
+        img->sprite.name = "EdgeArrow";
+        img->color = engine::Color(1.0f, 0.32f, 0.2f, 0.95f);
+        img->raycastTarget = false;
+        go->SetActive(false);
+        _arrows.emplace_back(img);
+    }
+}
+
+void InGameHud::LateUpdate() {
+    Build();
+    if (!_character) _character = engine::Ref<Character>(engine::World::Current().FindObjectOfType<Character>());
+    Character* c = _character.Get();
+    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>();
+    std::size_t used = 0;
+    const bool playing = c && !c->GameIsOver() && !c->characterStatusData.isBulletCamera && canvas;
+    if (playing) {
+        int left = 0;
+        for (auto& point : c->points)
+            if (PointController* p = point.Get())
+                for (auto& e : p->enemyControllers)
+                    if (e && !e->IsDead()) ++left;
+        if (left != _enemiesLeft) {
+            _enemiesLeft = left;
+            if (_label) _label->SetText(left == 1 ? "1 ENEMY LEFT" : std::to_string(left) + " ENEMIES LEFT");
+        }
+        const bool scope = c->firstPersonParent && c->firstPersonParent->ActiveInHierarchy();
+        engine::Camera* cam = scope ? c->firstPersonCamera.Get() : engine::Camera::Main();
+        const Vec2 size = canvas->Size();
+        if (cam && cam->IsActiveAndEnabled() && (scope || c->AtCurrentPoint())) {
+            for (auto& ref : c->EnemyList()) {
+                EnemyController* e = ref.Get();
+                if (!e || e->IsDead() || !e->gameObject()->ActiveInHierarchy() || used >= _arrows.size()) continue;
+                engine::Vec3 vp = cam->WorldToViewportPoint(e->transform()->Position() + engine::Vec3(0, 1.2f, 0));
+                auto place = ArrowFor(Vec2(vp.x * size.x, vp.y * size.y), vp.z < 0, size, scope);
+                if (!place) continue;
+                engine::UiImage* img = _arrows[used++].Get();
+                if (!img) continue;
+                img->gameObject()->SetActive(true);
+                if (auto* r = img->GetComponent<engine::UiRect>()) r->anchoredPosition = place->position;
+                // The screen's y runs up, a transform's z turn runs clockwise on it.
+                img->transform()->SetLocalEulerAngles(engine::Vec3(0, 0, -place->angleDegrees));
+            }
+        }
+    }
+    if (_label) _label->gameObject()->SetActive(playing && _enemiesLeft > 0);
+    for (std::size_t i = used; i < _arrows.size(); ++i)
+        if (engine::UiImage* img = _arrows[i].Get()) img->gameObject()->SetActive(false);
+}
+
+}  // namespace game
