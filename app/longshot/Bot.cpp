@@ -16,6 +16,10 @@
 #include "game_flow/GameManager.hpp"
 #include "game_player/Cameras.hpp"
 #include "game_player/Character.hpp"
+#include "game_services/LocalAdNetwork.hpp"
+#include "game_ui/Panels.hpp"
+#include "game_ui/UIController.hpp"
+#include "engine_ui/Controls.hpp"
 
 namespace longshot {
 
@@ -161,12 +165,46 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
     return best;
 }
 
+bool AimBot::TapButton(UiButton* button) {
+    if (!button || !button->gameObject()->ActiveInHierarchy() || !button->IsInteractable()) return false;
+    auto* rect = button->GetComponent<UiRect>();
+    if (!rect) return false;
+    Vec2 at = rect->ScreenRect().Center();
+    _pointer = Input::PixelsToViewport(at);
+    Input::InjectPointerDown(at);
+    _pressed = true;
+    _tapFrames = 1;
+    return true;
+}
+
+bool AimBot::StepScreens() {
+    if (auto* ads = game::LocalAdNetwork::Instance(); ads && ads->FullScreenOpen()) {
+        if (_pressed) Release();
+        // A player's pause before reaching for the close button; a rewarded video is watched to the end.
+        _screenWait += Time::unscaledDeltaTime;
+        bool closeNow = ads->FullScreenKind() == game::LocalAdNetwork::Kind::Rewarded ? ads->RewardEarned()
+                                                                                        : ads->CloseButtonVisible();
+        if (closeNow && _screenWait > 0.4f && TapButton(ads->CloseButton())) _screenWait = 0;
+        return true;
+    }
+    auto* ui = game::BaseUIController::Instance();
+    if (auto* over = ui ? dynamic_cast<game::GameOverPanel*>(ui->CurrentPanel()) : nullptr;
+        over && over->gameObject()->ActiveInHierarchy()) {
+        _screenWait += Time::unscaledDeltaTime;
+        if (_screenWait > 0.6f && TapButton(over->actionButton.Get())) _screenWait = 0;
+        return true;
+    }
+    _screenWait = 0;
+    return false;
+}
+
 void AimBot::Step() {
     _phaseTime += Time::unscaledDeltaTime;
     if (_tapFrames > 0) {
         if (--_tapFrames == 0) Release();
         return;
     }
+    if (StepScreens()) return;
     auto* gm = game::GameManager::Instance();
     if (!gm) return;
     if (gm->isTutorial) {  // the tutorial panel waits for a tap

@@ -13,6 +13,7 @@
 
 namespace engine {
 class Camera;
+class UiButton;
 }
 
 namespace game {
@@ -43,6 +44,12 @@ private:
     void Move(engine::Vec2 viewport);
     void Release();
     void Tap();
+    // Taps the middle of a button on screen; false when it is not there to press.
+    bool TapButton(engine::UiButton* button);
+    // Ads and screens between levels: closes interstitials, watches rewarded
+    // videos to the end, moves on from the game-over screen. True when it acted
+    // (or waits) this frame.
+    bool StepScreens();
 
     Phase _phase = Phase::Idle;
     float _phaseTime = 0;
@@ -57,6 +64,7 @@ private:
     engine::Ref<game::Character> _character;
     std::vector<engine::Ref<game::BaseShootable>> _props;  // shootables that take enemies with them
     int _propsPoint = -1;
+    float _screenWait = 0;  // unscaled seconds a screen has been waiting for the bot
 };
 
 }  // namespace longshot

@@ -1,5 +1,5 @@
 #pragma once
-// The debug view: the debug key (H, or F1 in a window) shows a small panel with
+// The debug view: the debug key (backquote, or F1 in a window) shows a small panel with
 // the frame rate, the scene, the level and the character's state. Kept across
 // scene loads so it stays open while levels reload.
 #include <functional>

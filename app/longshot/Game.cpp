@@ -32,8 +32,11 @@
 #include "engine_ui/Ui.hpp"
 #include "game_levels/Levels.hpp"
 #include "game_ui/UIController.hpp"
+#include "game_services/AdsController.hpp"
+#include "game_services/AdsModule.hpp"
 #include "game_services/Analytics.hpp"
 #include "game_services/Modules.hpp"
+#include "modules_framework/GlobalEventsManager.hpp"
 #include "modules_remote_settings/Confivo.hpp"
 
 namespace longshot {
@@ -55,7 +58,9 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--seed", out.seed, "Seed of the game's random numbers");
     app.add_flag("--verbose", out.verbose, "Print every log line on standard error");
     app.add_flag("--bot", out.bot, "An aiming bot plays the level");
-    app.add_flag("--debug-view", out.debugView, "Start with the debug view open (the H key toggles it)");
+    app.add_flag("--debug-view", out.debugView, "Start with the debug view open (the ` key or F1 toggles it)");
+    app.add_flag("--no-ads", out.noAds, "No banner, interstitial or app-open ads (rewarded videos still play)");
+    app.add_option("--levels", out.levels, "Play this many levels in a row (one report line each)")->check(CLI::Range(1, 100));
     app.add_option("--script", out.script, "Replay a JSON list of pointer events")->check(CLI::ExistingFile);
     app.add_option("--record", out.record, "Write the session's pointer events as a script");
     app.get_option("--bot")->excludes("--script");
@@ -161,10 +166,15 @@ int Run(const Options& options) {
     // Start-up hooks: the modules first, then the configuration assets that
     // register with them, then the modules start.
     game::Modules::Create();
+    game::AdsModule::Create({options.seed, options.noAds, headless});
     game::LevelConfig::Inject();
     game::Modules::Start();
     SceneLoader::InstallSceneLoader();
     RegisterScenes(world);
+    game::AdsController::SetAlertSink([](const std::string& text, float seconds) {
+        if (auto* ui = game::BaseUIController::Instance()) ui->SendAlert(text, seconds);
+    });
+    game::AdsController* adsFacade = game::AdsController::Create();
 
     int exitCode = 0;
     std::optional<std::vector<ScriptEvent>> script;
@@ -203,6 +213,24 @@ int Run(const Options& options) {
         game::BaseUIController::BeginAppRun();
         Prefs::SetInt("LoadingPanel", 1);
     }
+
+    // The first banner and interstitial ride on a run that starts at the boot screen.
+    if (startLevel <= 0 && adsFacade) adsFacade->gameObject()->AddComponent<game::OrvManager>();
+
+    // One line per played level; a level that never ended reports a timeout.
+    Ref<RunReporter> reported;
+    int levelsDone = 0;
+    auto printReport = [&](RunReporter* from) {
+        LevelReport r = from ? from->report : LevelReport{};
+        if (!from || !from->finished) {
+            r.result = "timeout";
+            r.gameSeconds = Time::time;
+            r.storedLevel = Prefs::GetInt("Level", 0);
+        }
+        if (r.level == 0) r.level = levelsDone == 0 ? startLevel : Prefs::GetInt("Level", startLevel);
+        r.money = Prefs::GetInt("Money", 0);
+        std::cout << r.ToJson() << std::endl;
+    };
 
     try {
         world.LoadSceneNow(startLevel > 0 && headless ? "GameScene" : "Boot");
@@ -246,7 +274,7 @@ int Run(const Options& options) {
                 }
                 break;
             }
-            if (playing && Time::unscaledTime > 20 && !(reporter && reporter->started)) {
+            if (playing && levelsDone == 0 && Time::unscaledTime > 20 && !(reporter && reporter->started)) {
                 std::cerr << "longshot: level " << startLevel
                           << " did not start (a missing or broken level asset? run with --verbose to see why)\n";
                 exitCode = 3;
@@ -256,10 +284,15 @@ int Run(const Options& options) {
             if (script && !bot && player.Finished() && !(reporter && reporter->finished) &&
                 Time::unscaledTime > player.LastEventTime() + kScriptGraceSeconds)
                 break;
-            if (playing && reporter && reporter->finished) {
+            if (playing && reporter && reporter->finished && reporter.Get() != reported.Get()) {
                 // Let the game-over steps that follow the broadcast settle, then report.
                 if (finishedAt < 0) finishedAt = Time::unscaledTime;
-                if (Time::unscaledTime - finishedAt >= 0.5f) break;
+                if (Time::unscaledTime - finishedAt >= 0.5f) {
+                    printReport(reporter.Get());
+                    reported = reporter;
+                    finishedAt = -1;
+                    if (++levelsDone >= options.levels) break;
+                }
             }
             // Game time can stand still (a panel waiting for a tap): real time caps the run too.
             if (options.maxSeconds > 0 && (Time::time >= options.maxSeconds || Time::unscaledTime >= 3 * options.maxSeconds + 10))
@@ -271,16 +304,9 @@ int Run(const Options& options) {
                 std::this_thread::sleep_until(last + std::chrono::duration<float>(1.0f / fps));
             }
         }
-        if (playing && exitCode == 0) {
-            LevelReport r = reporter ? reporter->report : LevelReport{};
-            if (!reporter || !reporter->finished) {
-                r.result = "timeout";
-                r.gameSeconds = Time::time;
-                r.storedLevel = Prefs::GetInt("Level", 0);
-            }
-            if (r.level == 0) r.level = startLevel;
-            r.money = Prefs::GetInt("Money", 0);
-            std::cout << r.ToJson() << std::endl;
+        if (playing) {
+            if (exitCode == 0 && levelsDone < options.levels)
+                printReport(reporter && reporter.Get() != reported.Get() ? reporter.Get() : nullptr);
         } else if (headless) {
             std::cout << "{\"scene\":\"" << world.ActiveSceneName() << "\",\"frames\":" << frames
                       << ",\"gameSeconds\":" << Time::time << "}" << std::endl;
@@ -297,8 +323,10 @@ int Run(const Options& options) {
             exitCode = 1;
         }
     }
+    modules::GlobalEventsManager::ApplicationQuit();  // the modules write their stores
     game::BaseUIController::EndAppRun();
     game::EventServices::Shutdown();
+    game::AdsModule::Shutdown();
     game::Modules::Shutdown();
     return exitCode;
 }

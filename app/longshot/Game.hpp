@@ -25,6 +25,8 @@ struct Options {
     std::string record;                 // write the session's pointer events here
     bool debugView = false;             // start with the debug view open
     std::function<void(double)> frameProbe;  // benchmarks: wall seconds of each simulated and drawn frame
+    bool noAds = false;                 // run with the ads module's NoAds set
+    int levels = 1;                     // levels played in a row by a playing run
 };
 
 // Parses the command line; returns an exit code >= 0 when the program should stop

@@ -15,6 +15,7 @@ namespace {
 
 struct RunResult {
     int exitCode = -1;
+    std::string out;       // every line printed
     std::string lastLine;  // the report
     nlohmann::json report;
     std::string stderrText;
@@ -38,6 +39,7 @@ RunResult Play(const std::string& args, const fs::path& dataDir) {
     while (fgets(buf.data(), buf.size(), p)) out += buf.data();
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = out;
     std::size_t end = out.find_last_not_of("\n");
     if (end != std::string::npos) {
         std::size_t start = out.rfind('\n', end);
@@ -54,6 +56,11 @@ RunResult Play(const std::string& args, const fs::path& dataDir) {
 int StoredInt(const fs::path& dataDir, const std::string& key) {
     auto store = engine::SettingsStore::OpenFile(dataDir / "settings.db");
     return store->GetInt(key, -1);
+}
+
+std::string StoredText(const fs::path& dataDir, const std::string& key) {
+    auto store = engine::SettingsStore::OpenFile(dataDir / "settings.db");
+    return store->GetString(key, "no such key");
 }
 
 struct E2eTest : ::testing::Test {
@@ -171,3 +178,82 @@ TEST_F(E2eTest, BadInputFailsWithAClearMessage) {
 }
 
 }  // namespace
+
+// ---- ads
+
+namespace {
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+    std::vector<nlohmann::json> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        auto j = nlohmann::json::parse(text.substr(start, end - start), nullptr, false);
+        if (j.is_object()) out.push_back(j);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<nlohmann::json> Events(const fs::path& dataDir) {
+    std::ifstream in(dataDir / "events.jsonl");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return JsonLines(text);
+}
+
+int Impressions(const std::vector<nlohmann::json>& events, const std::string& format) {
+    int n = 0;
+    for (const auto& e : events)
+        if (e.value("name", "") == "ad_impression" && e["parameters"].value("ad_format", "") == format) ++n;
+    return n;
+}
+
+int Named(const std::vector<nlohmann::json>& events, const std::string& name) {
+    int n = 0;
+    for (const auto& e : events) n += e.value("name", "") == name;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(E2eTest, BotRunAcrossThreeLevelsShowsInterstitialsBetweenThemAndWins) {
+    RunResult r = Play("--bot --seed 1 --level 1 --levels 3 --max-seconds 300", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    auto reports = JsonLines(r.out);
+    ASSERT_EQ(reports.size(), 3u) << r.out;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reports[i]["level"], i + 1);
+        EXPECT_EQ(reports[i]["result"], "won") << reports[i].dump();
+    }
+    auto events = Events(base);
+    EXPECT_GE(Impressions(events, "INTER"), 2) << "interstitials at the game overs after the first-session cap";
+    EXPECT_GE(Impressions(events, "BANNER"), 1);
+    EXPECT_GE(Named(events, "adrevenue_total_withoutbanner"), 2);
+    EXPECT_GE(Named(events, "inter_loaded"), 2);
+    for (const auto& e : events)
+        EXPECT_EQ(e.dump().find(StoredText(base, "AdvertisingId")), std::string::npos) << "the advertising id is never reported";
+}
+
+TEST_F(E2eTest, NoAdsRunShowsNoBannerOrInterstitialButKeepsRewardedVideos) {
+    RunResult r = Play("--bot --seed 1 --level 1 --levels 3 --no-ads --max-seconds 300", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    auto reports = JsonLines(r.out);
+    ASSERT_EQ(reports.size(), 3u) << r.out;
+    EXPECT_EQ(reports[2]["result"], "won");
+    auto events = Events(base);
+    EXPECT_EQ(Impressions(events, "INTER") + Impressions(events, "BANNER"), 0);
+    EXPECT_EQ(Named(events, "banner_loaded") + Named(events, "inter_loaded"), 0);
+    EXPECT_GE(Named(events, "rewarded_loaded"), 1);
+}
+
+TEST_F(E2eTest, AdsThatNeverLoadNeverHoldTheGameUp) {
+    RunResult r = Play(std::string("--content ") + LS_TEST_DATA_DIR + "/e2e_adfail --bot --seed 1 --level 1 --levels 2 --max-seconds 200", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    auto reports = JsonLines(r.out);
+    ASSERT_EQ(reports.size(), 2u) << r.out;
+    EXPECT_EQ(reports[1]["result"], "won");
+    auto events = Events(base);
+    EXPECT_GE(Named(events, "ad_error_data"), 3) << "every format's failed loads are reported";
+    EXPECT_EQ(Impressions(events, "INTER"), 0);
+}

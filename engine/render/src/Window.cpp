@@ -124,7 +124,7 @@ bool Window::PollEvents() {
             if (e.key.repeat) break;
             detail::FeedKey(e.key.keysym.sym, true);
             if (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_BACKQUOTE) {
-                detail::FeedDebugKey();
+                if (e.key.keysym.sym == SDLK_F1) detail::FeedDebugKey();  // the backquote came in as itself
                 OnDebugKey.Raise();
             }
             if (e.key.keysym.sym == SDLK_F12) OnScreenshotKey.Raise();

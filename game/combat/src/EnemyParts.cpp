@@ -4,6 +4,7 @@
 #include "engine_input/Input.hpp"
 #include "engine_math/Random.hpp"
 #include "game_combat/Props.hpp"
+#include "game_flow/DevHooks.hpp"
 
 namespace game {
 
@@ -112,8 +113,8 @@ void RagdollController::EnableRagdoll() {
 }
 
 void RagdollController::Update() {
-    // Debugging aid on desktop builds.
-    if (Input::GetKeyDown(Key::Space)) EnableRagdoll();
+    // A development aid: players never get it.
+    if (DevHooks::Enabled() && Input::GetKeyDown(Key::Space)) EnableRagdoll();
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #include "game_flow/BaseLevelController.hpp"
+#include "game_flow/DevHooks.hpp"
 
 #include <algorithm>
 
@@ -32,7 +33,8 @@ int BaseLevelController::GetCurrentLevel() {
 }
 
 void BaseLevelController::ApplyDebugLevel() {
-    if (debugLevel > 0) SetCurrentLevel(debugLevel);
+    // A development aid: a shipped scene's debug level never reaches players.
+    if (debugLevel > 0 && DevHooks::Enabled()) SetCurrentLevel(debugLevel);
 }
 
 }  // namespace game

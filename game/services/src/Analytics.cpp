@@ -141,6 +141,12 @@ void EventServices::LogAnalytics(const std::string& name, const std::map<std::st
     TheLog().Append({{"service", "analytics"}, {"name", name}, {"parameters", params}});
 }
 
+void EventServices::LogLine(const std::string& service, const std::map<std::string, std::string>& fields) {
+    nlohmann::json line = {{"service", service}};
+    for (const auto& [k, v] : fields) line[k] = v;
+    TheLog().Append(std::move(line));
+}
+
 std::string EventServices::LogPath() { return TheLog().Path(); }
 
 void AnalyticEventController::SendEvent(const std::string& adjustKey, const std::string& firebaseKey) {

@@ -7,6 +7,8 @@
 #include "game_flow/GameManager.hpp"
 #include "game_flow/Utils.hpp"
 #include "game_services/Audio.hpp"
+#include "game_flow/DevHooks.hpp"
+#include "game_services/AdsController.hpp"
 #include "game_ui/Panels.hpp"
 #include "game_ui/UIController.hpp"
 
@@ -16,7 +18,7 @@ namespace {
 int MenuLevelNumber() {
     BaseLevelController* lc = BaseLevelController::Instance();
     if (!lc) return 1;
-    return lc->debugLevel >= 1 ? lc->debugLevel : lc->CurrentLevel();
+    return lc->debugLevel >= 1 && DevHooks::Enabled() ? lc->debugLevel : lc->CurrentLevel();
 }
 }  // namespace
 
@@ -103,6 +105,7 @@ void GameOverPanel::Init() {
 
 void GameOverPanel::GameOver(bool isSuccess, int /*multiple*/, int score, GameOverFailType gameOverFailType, bool /*isNormalLevel*/) {
     _isSuccess = isSuccess;
+    if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial();
     if (engine::UiText* t = titleText.Get()) t->SetText(isSuccess ? "LEVEL COMPLETE" : "LEVEL FAILED");
     if (engine::UiText* t = subtitleText.Get()) {
         std::string line;

@@ -128,9 +128,9 @@ TEST_F(InputTest, DebugKeyPressIsSeenOnceThenReleased) {
     EXPECT_TRUE(Input::GetKey(Input::kDebugKey));
     Frame();
     EXPECT_FALSE(Input::GetDebugKeyDown());
-    EXPECT_TRUE(Input::GetKeyUp(Key::H));
+    EXPECT_TRUE(Input::GetKeyUp(Input::kDebugKey));
     Frame();
-    EXPECT_FALSE(Input::GetKeyUp(Key::H));
+    EXPECT_FALSE(Input::GetKeyUp(Input::kDebugKey));
     // Other keys are independent; int codes are the same keys.
     Input::InjectKeyDown(' ');
     Frame();

@@ -1,5 +1,7 @@
 #include "LevelFixture.hpp"
 
+#include "game_flow/DevHooks.hpp"
+
 #include "engine_data/Types.hpp"
 #include "modules_remote_settings/RemoteValue.hpp"
 
@@ -67,7 +69,23 @@ TEST_F(LevelFixture, EmptyCatalogueLooksUpNothing) {
     EXPECT_EQ(lc->GetLevelPropertyByLevelNumber(0), nullptr);
 }
 
+TEST_F(LevelFixture, DebugLevelIsIgnoredOnPlayersDevices) {
+    if (game::DevHooks::kDevelopmentBuild) GTEST_SKIP() << "development builds always honour the debug level";
+    game::DevHooks::SetTesterDevice(false);
+    engine::Prefs::SetInt("RemoveAllPrefs2", 1);
+    engine::Prefs::SetInt("Level", 3);
+    MakeScene(12);
+    lc->FetchData(FortyEntries());
+    ASSERT_NE(lc->GetCurrentLevelProperty(), nullptr);
+    EXPECT_EQ(lc->CurrentLevel(), 3);
+    EXPECT_EQ(engine::Prefs::GetInt("Level", 0), 3);
+}
+
 TEST_F(LevelFixture, DebugLevelReplacesTheStoredLevelInLookupsAndBuilds) {
+    struct Tester {
+        Tester() { game::DevHooks::SetTesterDevice(true); }
+        ~Tester() { game::DevHooks::SetTesterDevice(false); }
+    } tester;
     engine::Prefs::SetInt("RemoveAllPrefs2", 1);
     engine::Prefs::SetInt("Level", 3);
     MakeScene(12);

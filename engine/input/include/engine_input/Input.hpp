@@ -35,6 +35,7 @@ enum class Key : int {
     Return = 13,
     Escape = 27,
     Space = 32,
+    Backquote = '`',
     A = 'a', B = 'b', C = 'c', D = 'd', E = 'e', F = 'f', G = 'g', H = 'h', I = 'i', J = 'j',
     K = 'k', L = 'l', M = 'm', N = 'n', O = 'o', P = 'p', Q = 'q', R = 'r', S = 's', T = 't',
     U = 'u', V = 'v', W = 'w', X = 'x', Y = 'y', Z = 'z',
@@ -42,8 +43,10 @@ enum class Key : int {
 
 class Input {
 public:
-    // The key that opens the debug menu.
-    static constexpr Key kDebugKey = Key::H;
+    // The key of the game's debug view (F1 in a window sends it too).
+    static constexpr Key kDebugKey = Key::Backquote;
+    // The key of the ads debug menu (development builds and tester devices only).
+    static constexpr Key kAdsDebugKey = Key::H;
 
     // ---- per-frame state (stable from the input phase to the next frame)
     static bool GetPointerDown();  // pressed this frame

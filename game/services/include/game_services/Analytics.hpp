@@ -32,6 +32,8 @@ struct EventServices {
 
     static void TrackAttribution(const std::string& token);
     static void LogAnalytics(const std::string& name, const std::map<std::string, std::string>& parameters = {});
+    // One line of any other kind (the ads module's attribution revenue events).
+    static void LogLine(const std::string& service, const std::map<std::string, std::string>& fields);
     static std::string LogPath();
 };
 
