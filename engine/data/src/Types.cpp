@@ -33,6 +33,12 @@ const FieldInfo* TypeInfo::FindField(const std::string& field) const {
     return nullptr;
 }
 
+const OperationInfo* TypeInfo::FindOperation(const std::string& name) const {
+    for (auto it = operations.rbegin(); it != operations.rend(); ++it)
+        if (it->name == name) return &*it;
+    return nullptr;
+}
+
 TypeRegistry& TypeRegistry::Get() {
     static TypeRegistry registry;
     return registry;
@@ -142,6 +148,67 @@ void Codec<Color>::Load(Color& v, const Json& j, LoadContext& ctx) {
         return;
     }
     ctx.Fail("expected a colour \"#RRGGBB\" or [r, g, b, a]");
+}
+
+void Codec<SceneEvent>::Load(SceneEvent& v, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        v.calls.clear();
+        return;
+    }
+    if (!j.is_array()) ctx.Fail(std::string("expected a list of bound calls, got ") + j.type_name());
+    const std::string field = ctx.field;
+    std::vector<SceneEvent::Call> calls;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const Json& e = j[i];
+        const std::string at = field + "[" + std::to_string(i) + "]";
+        ctx.field = at;
+        if (!e.is_object()) ctx.Fail("expected {\"target\", \"component\", \"call\"}");
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (it.key() != "target" && it.key() != "component" && it.key() != "call" && it.key()[0] != '_') {
+                ctx.field = at + "." + it.key();
+                ctx.Fail("unknown key of a bound call");
+            }
+        auto text = [&](const char* key) {
+            ctx.field = at + "." + key;
+            auto it = e.find(key);
+            if (it == e.end() || !it->is_string() || it->get<std::string>().empty()) ctx.Fail("missing text");
+            return it->get<std::string>();
+        };
+        std::string id = text("target");
+        std::string typeName = text("component");
+        std::string op = text("call");
+        ctx.field = at + ".component";
+        const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+        if (!type || type->kind != TypeKind::Component) ctx.Fail("unknown component type \"" + typeName + "\"");
+        ctx.field = at + ".call";
+        const OperationInfo* operation = type->FindOperation(op);
+        if (!operation) ctx.Fail(typeName + " has no operation \"" + op + "\"");
+        ctx.field = at + ".target";
+        if (!ctx.resolveObject) ctx.Fail("references are not allowed here");
+        GameObject* go = ctx.resolveObject(id);
+        if (!go) ctx.Fail("no object with id \"" + id + "\"");
+        Component* target = nullptr;
+        for (const auto& c : go->Components())
+            if (type->isInstance && type->isInstance(c.get())) {
+                target = c.get();
+                break;
+            }
+        if (!target) ctx.Fail("object \"" + id + "\" has no " + typeName);
+        calls.push_back({Ref<Component>(target), typeName, op, operation->call});
+    }
+    ctx.field = field;
+    v.calls = std::move(calls);
+}
+
+void Codec<SceneEvent>::Save(const SceneEvent& v, Json& j, SaveContext& ctx) {
+    j = Json::array();
+    for (const auto& c : v.calls) {
+        Component* t = c.target.Get();
+        if (!t || !ctx.objectId) continue;
+        std::string id = ctx.objectId(t->gameObject());
+        if (id.empty()) continue;
+        j.push_back(Json{{"target", id}, {"component", c.component}, {"call", c.operation}});
+    }
 }
 
 void Codec<TemplateRef>::Load(TemplateRef& v, const Json& j, LoadContext& ctx) {

@@ -38,6 +38,30 @@ void TriggerAdjustEvent(const std::string& adjustEventKey) {
     AnalyticEventController::SendEvent(adjustEventKey, "explosive_kill_level" + std::to_string(level));
 }
 
+GameObject* SpawnChild(const TemplateRef& ref, Transform* parent) {
+    if (!ref) return nullptr;
+    auto t = ref.Get();
+    return t ? SceneLoader::Instantiate(*t, parent) : nullptr;
+}
+
+void BurnSurroundings(const TemplateRef& explodeParticle, const TemplateRef& fireParticle,
+                      const std::vector<Ref<GameObject>>& staticObjects, const std::vector<Ref<GameObject>>& physicalObjects) {
+    for (auto& ref : staticObjects)
+        if (GameObject* o = ref.Get()) {
+            SpawnChild(explodeParticle, o->transform());
+            if (GameObject* fire = SpawnChild(fireParticle, o->transform()))
+                fire->transform()->SetLocalPosition(
+                    Vec3(Random::RangeFloat(-0.5f, 0.5f), 0, static_cast<float>(Random::RangeInt(-1, 1))));
+        }
+    for (auto& ref : physicalObjects)
+        if (GameObject* o = ref.Get()) {
+            if (!o->GetComponent<Rigidbody>()) o->AddComponent<Rigidbody>();
+            if (!o->GetComponent<BoxCollider>()) o->AddComponent<BoxCollider>();
+            SpawnChild(explodeParticle, o->transform());
+            if (GameObject* fire = SpawnChild(fireParticle, o->transform())) fire->transform()->SetLocalPosition(Vec3(0.0f));
+        }
+}
+
 // ---- ExplosionTrigger
 
 void ExplosionTrigger::Start() {
@@ -76,25 +100,7 @@ void ExplosionTrigger::Blast(Vec3 shootDirection, const RaycastHit& hit, bool wi
     SpawnTemplate(baseFireParticle, hit.point, Quat(1, 0, 0, 0), self);
     SpawnTemplate(baseSmokeParticle, hit.point, Quat(1, 0, 0, 0), self);
 
-    auto spawnChild = [](const TemplateRef& ref, Transform* parent) -> GameObject* {
-        if (!ref) return nullptr;
-        auto t = ref.Get();
-        return t ? SceneLoader::Instantiate(*t, parent) : nullptr;
-    };
-    for (auto& ref : staticObjects)
-        if (GameObject* o = ref.Get()) {
-            spawnChild(explodeParticle, o->transform());
-            if (GameObject* fire = spawnChild(fireParticle, o->transform()))
-                fire->transform()->SetLocalPosition(
-                    Vec3(Random::RangeFloat(-0.5f, 0.5f), 0, static_cast<float>(Random::RangeInt(-1, 1))));
-        }
-    for (auto& ref : physicalObjects)
-        if (GameObject* o = ref.Get()) {
-            if (!o->GetComponent<Rigidbody>()) o->AddComponent<Rigidbody>();
-            if (!o->GetComponent<BoxCollider>()) o->AddComponent<BoxCollider>();
-            spawnChild(explodeParticle, o->transform());
-            if (GameObject* fire = spawnChild(fireParticle, o->transform())) fire->transform()->SetLocalPosition(Vec3(0.0f));
-        }
+    BurnSurroundings(explodeParticle, fireParticle, staticObjects, physicalObjects);
 
     if (!enemyControllers.empty()) {
         // Controllers go 1.25 s after a death: the weak handles read none then.

@@ -74,8 +74,13 @@ void RegisterCombatTypes() {
         .Field("wanderTimer", &EnemyPatrolling::wanderTimer)
         .Field("isSpecialMove", &EnemyPatrolling::isSpecialMove)
         .Field("specialMoveSpeed", &EnemyPatrolling::specialMoveSpeed)
-        .Field("moveToPoint", &EnemyPatrolling::moveToPoint);
-    reg.Component<EnemyPatrol>("EnemyPatrol").Field("positions", &EnemyPatrol::positions);
+        .Field("moveToPoint", &EnemyPatrolling::moveToPoint)
+        .Field("specialMoveReachEvent", &EnemyPatrolling::specialMoveReachEvent)
+        .Operation("GoToSpecialPoint", &EnemyPatrolling::GoToSpecialPoint);
+    reg.Component<EnemyPatrol>("EnemyPatrol")
+        .Field("positions", &EnemyPatrol::positions)
+        .Operation("Damage", &EnemyPatrol::Damage)
+        .Operation("Dead", &EnemyPatrol::Dead);
 
     reg.Component<KillTextController>("KillTextController")
         .Field("spriteRenderer", &KillTextController::spriteRenderer)
@@ -154,18 +159,62 @@ void RegisterCombatTypes() {
         .Field("physicalObjects", As<V>(&ExplosionTrigger::physicalObjects))
         .Field("enemyControllers", As<V>(&ExplosionTrigger::enemyControllers))
         .Field("civilianControllers", As<V>(&ExplosionTrigger::civilianControllers))
-        .Field("audioSource", As<V>(&ExplosionTrigger::audioSource));
+        .Field("audioSource", As<V>(&ExplosionTrigger::audioSource))
+        .Field("onShootTrigger", &VehiclePartTrigger::onShootTrigger);
     reg.Component<Container>("Container")
         .Field("ropeGameObjects", &Container::ropeGameObjects)
         .Field("enemyControllers", &Container::enemyControllers)
         .Field("adjustEventKey", &Container::adjustEventKey);
     reg.Component<ContainerTrigger>("ContainerTrigger")
         .Field("leftDoor", &ContainerTrigger::leftDoor)
-        .Field("rightDoor", &ContainerTrigger::rightDoor);
+        .Field("rightDoor", &ContainerTrigger::rightDoor)
+        .Operation("Trigger", &ContainerTrigger::Trigger);
     reg.Component<SwatterShootable>("SwatterShootable")
         .Field("particleObjects", &SwatterShootable::particleObjects)
         .Field("affectedEnemies", &SwatterShootable::affectedEnemies)
         .Field("adjustEventKey", &SwatterShootable::adjustEventKey);
+
+    reg.Component<ArrowTarget>("ArrowTarget")
+        .Field("arrowModel", &ArrowTarget::arrowModel)
+        .Field("target", &ArrowTarget::target)
+        .Field("height", &ArrowTarget::height)
+        .Operation("OpenArrow", &ArrowTarget::OpenArrow);
+    reg.Component<WaterPhysics>("WaterPhysics").Field("force", &WaterPhysics::force);
+    reg.Record<PropellerData>("PropellerData")
+        .Field("isOnPropeller", &PropellerData::isOnPropeller)
+        .Field("propeller", &PropellerData::propeller)
+        .Field("propellerRotateSpeed", &PropellerData::propellerRotateSpeed)
+        .Field("axis", &PropellerData::axis);
+    reg.Component<Helicopter>("Helicopter")
+        .Field("propellerData", &Helicopter::propellerData)
+        .Field("isMove", &Helicopter::isMove)
+        .Field("moveSpeed", &Helicopter::moveSpeed)
+        .Field("positions", &Helicopter::positions)
+        .Field("isSpecialMove", &Helicopter::isSpecialMove)
+        .Field("specialPoint", &Helicopter::specialPoint)
+        .Field("specialMoveSpeed", &Helicopter::specialMoveSpeed)
+        .Validate([](const Helicopter& h) -> std::optional<std::string> {
+            if (h.specialMoveSpeed > 0) return std::nullopt;
+            return "must be positive";
+        })
+        .Field("startInit", &Helicopter::startInit)
+        .Field("audioSource", &Helicopter::audioSource)
+        .Field("radius", &Helicopter::radius)
+        .Field("baseFireParticle", &Helicopter::baseFireParticle)
+        .Field("baseSmokeParticle", &Helicopter::baseSmokeParticle)
+        .Field("explodeParticle", &Helicopter::explodeParticle)
+        .Field("fireParticle", &Helicopter::fireParticle)
+        .Field("selfObjects", &Helicopter::selfObjects)
+        .Field("staticObjects", &Helicopter::staticObjects)
+        .Field("physicalObjects", &Helicopter::physicalObjects)
+        .Field("enemyControllers", &Helicopter::enemyControllers)
+        .Field("civilianControllers", &Helicopter::civilianControllers)
+        .Field("otherShootables", &Helicopter::otherShootables)
+        .Field("explosionAudioSource", &Helicopter::explosionAudioSource)
+        .Field("onDestroyEvent", &Helicopter::onDestroyEvent)
+        .Field("adjustEventKey", &Helicopter::adjustEventKey)
+        .Operation("StartEngine", &Helicopter::StartEngine)
+        .Operation("StartSpecialMove", &Helicopter::StartSpecialMove);
 }
 
 }  // namespace game

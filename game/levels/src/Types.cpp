@@ -42,7 +42,24 @@ void RegisterLevelTypes() {
         .Field("enemyCarsCount", &VehicleLevelProperty::enemyCarsCount)
         .Field("spawner", &VehicleLevelProperty::spawner)
         .Field("vehicleLevelType", &VehicleLevelProperty::vehicleLevelType);
-    r.Component<BaseLevelObjectTrigger>("BaseLevelObjectTrigger").Field("isTrigger", &BaseLevelObjectTrigger::isTrigger);
+    r.Component<BaseLevelObjectTrigger>("BaseLevelObjectTrigger")
+        .Field("isTrigger", &BaseLevelObjectTrigger::isTrigger)
+        .Operation("Trigger", &BaseLevelObjectTrigger::Trigger);
+    r.Component<MoveTrigger>("MoveTrigger")
+        .Base<BaseLevelObjectTrigger>()
+        .Field("points", &MoveTrigger::points)
+        .Validate([](const MoveTrigger& m) -> std::optional<std::string> {
+            if (m.points.size() >= 2) return std::nullopt;
+            return "a mover needs at least two points";
+        })
+        .Field("movableObject", &MoveTrigger::movableObject)
+        .Field("speed", &MoveTrigger::speed)
+        .Field("pingPong", &MoveTrigger::pingPong)
+        .Field("triggerOnStart", &MoveTrigger::triggerOnStart)
+        .Field("wheels", &MoveTrigger::wheels)
+        .Field("rotateAxis", &MoveTrigger::rotateAxis)
+        .Field("rotateSpeed", &MoveTrigger::rotateSpeed)
+        .Field("onReachLastPoint", &MoveTrigger::onReachLastPoint);
 }
 
 }  // namespace game

@@ -60,6 +60,9 @@ void Character::SetAnimFloat(const char* name, float value, float damp) {
 void Character::SetAnimBool(const char* name, bool value) {
     if (m_Animator) m_Animator->SetBool(name, value);
 }
+void Character::SetAnimTrigger(const char* name) {
+    if (m_Animator) m_Animator->SetTrigger(name);
+}
 
 std::vector<engine::Ref<EnemyController>>& Character::EnemyList() {
     return enemyControllers ? *enemyControllers : _noEnemies;
@@ -443,17 +446,6 @@ void Character::SpawnWallDecal(const engine::RaycastHit& hit) {
     decal->transform()->SetPositionAndRotation(hit.point, engine::Math::LookRotation(hit.normal));
 }
 
-void Character::StartCrawling() {
-    characterStatusData.isCrawling = true;
-    SetAnimBool("Crawling", true);
-}
-
-void Character::EndCrawling() { SetAnimBool("Crawling", false); }
-
-void Character::StartClimbing(engine::Transform*, engine::Transform*, engine::Transform*, engine::Transform*) {
-    characterStatusData.isClimbing = true;
-    SetAnimBool("Climbing", true);
-}
 
 void Character::SetThirdPersonCameraValue(float multiple) {
     if (!thirdPersonCameraObject) return;

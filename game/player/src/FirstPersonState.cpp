@@ -287,10 +287,5 @@ engine::Routine FirstPersonState::Exit() {
     co_await engine::Seconds(0.15f);
 }
 
-void JumpState::Enter() {
-    State::Enter();
-    // No jump yet: the run to the next point takes over.
-    character->ChangeState(&character->ThirdPersonState);
-}
 
 }  // namespace game

@@ -51,10 +51,16 @@ void RegisterPlayerTypes() {
         .Field("data", &FirstPersonState::data)
         .Field("firstPersonCameraController", &FirstPersonState::firstPersonCameraController);
 
+    r.Record<JumpCharacterData>("JumpCharacterData")
+        .Field("m_firstJumpSpeed", &JumpCharacterData::m_firstJumpSpeed)
+        .Field("m_lastJumpSpeed", &JumpCharacterData::m_lastJumpSpeed);
+    r.Record<JumpState>("JumpState").Field("data", &JumpState::data);
+
     r.Component<Character>("Character")
         .Base<BaseController>()
         .Field("ThirdPersonState", &Character::ThirdPersonState)
         .Field("FirstPersonState", &Character::FirstPersonState)
+        .Field("JumpState", &Character::JumpState)
         .Field("m_Rigidbody", &Character::m_Rigidbody)
         .Field("m_Capsule", &Character::m_Capsule)
         .Field("thirdPersonParent", &Character::thirdPersonParent)
@@ -95,7 +101,10 @@ void RegisterPlayerTypes() {
             return "must be between 0 and 180 degrees";
         })
         .Field("enemyControllers", &PointController::enemyControllers)
-        .Field("civilianControllers", &PointController::civilianControllers);
+        .Field("civilianControllers", &PointController::civilianControllers)
+        .Field("reachAction", &PointController::reachAction)
+        .Field("onLeaveAction", &PointController::onLeaveAction)
+        .Field("OnShootTrigger", &PointController::OnShootTrigger);
     r.Component<LevelProperty>("LevelProperty")
         .Field("levelIndex", &LevelProperty::levelIndex)
         .Field("levelType", &LevelProperty::levelType)
@@ -148,6 +157,11 @@ void RegisterPlayerTypes() {
 
     r.Component<CameraTrigger>("CameraTrigger").Field("multiple", &CameraTrigger::multiple);
     r.Component<PlayerStateTrigger>("PlayerStateTrigger");
+    r.Component<CrawlingTrigger>("CrawlingTrigger");
+    r.Component<LadderTrigger>("LadderTrigger")
+        .Field("targetPoint", &LadderTrigger::targetPoint)
+        .Field("targetLandingPoint", &LadderTrigger::targetLandingPoint)
+        .Field("targetTolerancePoint", &LadderTrigger::targetTolerancePoint);
     r.Component<TutorialTrigger>("TutorialTrigger")
         .Field("tutorialKey", &TutorialTrigger::tutorialKey)
         .Field("useFocus", &TutorialTrigger::useFocus)

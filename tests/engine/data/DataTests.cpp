@@ -35,6 +35,18 @@ public:
     void Awake() override { awakeSeenBullets = bullets; }
 };
 
+// Rings when called; its own event calls whatever content bound to it.
+class Bell : public Component {
+public:
+    int rung = 0;
+    SceneEvent onRing;
+    void Ring() {
+        ++rung;
+        onRing.Raise();
+    }
+};
+class LoudBell : public Bell {};
+
 struct Catalogue {
     std::vector<std::string> levels;
     int version = 1;
@@ -52,6 +64,8 @@ void RegisterTestTypes() {
         .Field("target", &Guard::target)
         .Field("friends", &Guard::friends)
         .Field("prizes", &Guard::prizes);
+    r.Component<Bell>("Bell").Field("onRing", &Bell::onRing).Operation("Ring", &Bell::Ring);
+    r.Component<LoudBell>("LoudBell").Base<Bell>();
     r.Asset<Catalogue>("Catalogue")
         .Field("levels", &Catalogue::levels)
         .Mark("remote", "levelsData")
@@ -158,6 +172,24 @@ TEST_F(DataTest, BadContentNamesFileObjectAndField) {
         {"float past its range", R"({"objects":[{"name":"G","components":[{"type":"Guard","speed":1e300}]}]})", "G", "speed"},
         {"int in a record", R"({"objects":[{"name":"G","components":[{"type":"Guard","prizes":[{"money":-3000000000}]}]}]})", "G",
          "prizes[0].money"},
+        {"bound call to nobody",
+         R"({"objects":[{"name":"B","components":[{"type":"Bell","onRing":[{"target":"x","component":"Bell","call":"Ring"}]}]}]})",
+         "B", "onRing[0].target"},
+        {"bound call to an unknown operation",
+         R"({"objects":[{"name":"B","id":"b","components":[{"type":"Bell","onRing":[{"target":"b","component":"Bell","call":"Rnig"}]}]}]})",
+         "B", "onRing[0].call"},
+        {"bound call to an unknown type",
+         R"({"objects":[{"name":"B","id":"b","components":[{"type":"Bell","onRing":[{"target":"b","component":"Bel","call":"Ring"}]}]}]})",
+         "B", "onRing[0].component"},
+        {"bound call to an object without that component",
+         R"({"objects":[{"name":"M","id":"m"},{"name":"B","components":[{"type":"Bell","onRing":[{"target":"m","component":"Bell","call":"Ring"}]}]}]})",
+         "B", "onRing[0].target"},
+        {"bound call without its operation",
+         R"({"objects":[{"name":"B","id":"b","components":[{"type":"Bell","onRing":[{"target":"b","component":"Bell"}]}]}]})",
+         "B", "onRing[0].call"},
+        {"bound call with a stray key",
+         R"({"objects":[{"name":"B","id":"b","components":[{"type":"Bell","onRing":[{"target":"b","component":"Bell","call":"Ring","args":1}]}]}]})",
+         "B", "onRing[0].args"},
     };
     for (const auto& c : cases) {
         Write("Scenes/Bad.json", c.scene);
@@ -173,6 +205,38 @@ TEST_F(DataTest, BadContentNamesFileObjectAndField) {
         }
         EXPECT_EQ(world.ObjectCount(), before) << c.name << ": a failed load leaves nothing behind";
     }
+}
+
+TEST_F(DataTest, SceneEventsCallBoundOperationsInOrderAndSkipTheGone) {
+    // A rings B and C (C through the base type's name); B rings C again.
+    Write("Scenes/Bells.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Bell", "onRing": [
+        {"target": "b", "component": "Bell", "call": "Ring"}, {"target": "c", "component": "Bell", "call": "Ring"}]}]},
+      {"name": "B", "id": "b", "components": [{"type": "Bell", "onRing": [{"target": "c", "component": "LoudBell", "call": "Ring"}]}]},
+      {"name": "C", "id": "c", "components": [{"type": "LoudBell"}]}
+    ]})");
+    SceneLoader::LoadSceneFile("Scenes/Bells");
+    Bell* a = GameObject::Find("A")->GetComponent<Bell>();
+    Bell* b = GameObject::Find("B")->GetComponent<Bell>();
+    Bell* c = GameObject::Find("C")->GetComponent<LoudBell>();
+    std::vector<std::string> order;
+    a->onRing.Add([&] { order.push_back("code"); });
+    b->onRing.Add([&] { order.push_back("b"); });
+    c->onRing.Add([&] { order.push_back("c"); });
+    a->Ring();
+    EXPECT_EQ(order, (std::vector<std::string>{"code", "b", "c", "c"}));
+    EXPECT_EQ(b->rung, 1);
+    EXPECT_EQ(c->rung, 2);
+
+    // A copy of A still rings the originals (outside the copied tree).
+    GameObject* copy = SceneLoader::Clone(GameObject::Find("A"));
+    copy->GetComponent<Bell>()->Ring();
+    EXPECT_EQ(b->rung, 2);
+    EXPECT_EQ(c->rung, 4);
+
+    DestroyImmediate(GameObject::Find("B"));
+    a->Ring();
+    EXPECT_EQ(c->rung, 5) << "the gone bell is skipped, the next call still runs";
 }
 
 TEST_F(DataTest, BrokenJsonReportsTheFile) {

@@ -9,6 +9,7 @@
 
 #include "engine_core/GameObject.hpp"
 #include "engine_data/Assets.hpp"
+#include "engine_data/SceneEvent.hpp"
 #include "engine_data/Types.hpp"
 #include "engine_math/Color.hpp"
 #include "engine_math/Math.hpp"
@@ -298,6 +299,14 @@ struct Codec<std::shared_ptr<T>> {
     }
 };
 
+// Scene events: a list of {"target": object id, "component": type, "call": operation}.
+template <>
+struct Codec<SceneEvent> {
+    static const char* Name() { return "scene event"; }
+    static void Load(SceneEvent& v, const Json& j, LoadContext& ctx);
+    static void Save(const SceneEvent& v, Json& j, SaveContext& ctx);
+};
+
 template <>
 struct Codec<TemplateRef> {
     static const char* Name() { return "template"; }
@@ -352,6 +361,7 @@ public:
                 copy.validate = [validate](const void* o) { return validate(static_cast<const B*>(static_cast<const T*>(o))); };
             _info->fields.push_back(std::move(copy));
         }
+        for (const OperationInfo& op : b->operations) _info->operations.push_back(op);
         if (!_info->afterLoad && b->afterLoad) {
             auto after = b->afterLoad;
             _info->afterLoad = [after](void* o) { after(static_cast<B*>(static_cast<T*>(o))); };
@@ -372,6 +382,18 @@ public:
         };
         f.save = [member](const void* o, Json& j, SaveContext& ctx) { Codec<M>::Save(static_cast<const T*>(o)->*member, j, ctx); };
         _info->fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // An operation scene events may call by name.
+    template <class R>
+    Builder& Operation(const std::string& name, R (T::*fn)()) {
+        OperationInfo op;
+        op.name = name;
+        op.call = [fn](engine::Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) (t->*fn)();
+        };
+        _info->operations.push_back(std::move(op));
         return *this;
     }
 
@@ -421,6 +443,7 @@ TypeRegistry::Builder<T> TypeRegistry::Component(const std::string& name) {
     info.kind = TypeKind::Component;
     info.type = std::type_index(typeid(T));
     if constexpr (!std::is_abstract_v<T>) info.createComponent = [] { return std::unique_ptr<engine::Component>(new T()); };
+    info.isInstance = [](const engine::Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     return Builder<T>(Add(std::move(info)));
 }
 

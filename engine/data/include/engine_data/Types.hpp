@@ -67,6 +67,12 @@ struct FieldInfo {
 
 enum class TypeKind { Component, Asset, Record };
 
+// A named operation without arguments that scene events may call.
+struct OperationInfo {
+    std::string name;
+    std::function<void(Component*)> call;  // does nothing on a component of another type
+};
+
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Record;
@@ -75,8 +81,11 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> createComponent;   // components
     std::function<std::shared_ptr<void>()> createAsset;            // assets and records
     std::function<void(void*)> afterLoad;                          // optional: after fields load
+    std::vector<OperationInfo> operations;                         // base operations first
+    std::function<bool(const Component*)> isInstance;              // components: of this type or derived
 
     const FieldInfo* FindField(const std::string& field) const;
+    const OperationInfo* FindOperation(const std::string& name) const;
 };
 
 class TypeRegistry {

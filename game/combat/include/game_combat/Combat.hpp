@@ -6,6 +6,7 @@
 #include "game_combat/EnemyController.hpp"
 #include "game_combat/EnemyParts.hpp"
 #include "game_combat/EnemyPatrolling.hpp"
+#include "game_combat/Gadgets.hpp"
 #include "game_combat/KillText.hpp"
 #include "game_combat/Props.hpp"
 

@@ -7,6 +7,7 @@
 #include "engine_anim/Animator.hpp"
 #include "engine_core/Component.hpp"
 #include "engine_core/Event.hpp"
+#include "engine_data/SceneEvent.hpp"
 #include "engine_nav/NavMeshAgent.hpp"
 
 namespace game {
@@ -23,8 +24,8 @@ public:
     bool isSpecialMove = false;
     float specialMoveSpeed = 1.5f;
     engine::Ref<engine::Transform> moveToPoint;
-    // Scene events: code subscribes here; content names objects to message.
-    engine::Event<> specialMoveReachEvent;
+    // Raised when the scripted move ends; content binds calls to it.
+    engine::SceneEvent specialMoveReachEvent;
 
     void GoToSpecialPoint();
     engine::Vec3 RandomNavSphere(float dist, int layermask);

@@ -6,6 +6,7 @@
 #include "engine_audio/Audio.hpp"
 #include "engine_core/Event.hpp"
 #include "engine_data/Assets.hpp"
+#include "engine_data/SceneEvent.hpp"
 #include "game_combat/BaseShootable.hpp"
 #include "game_combat/CivilianController.hpp"
 #include "game_combat/EnemyController.hpp"
@@ -14,6 +15,13 @@ namespace game {
 
 // "explosive_kill_level{N}" through the analytics report.
 void TriggerAdjustEvent(const std::string& adjustEventKey);
+
+// A template copied under parent (null when missing).
+engine::GameObject* SpawnChild(const engine::TemplateRef& ref, engine::Transform* parent);
+// The surroundings of a blast: static ones catch fire, physical ones become burning debris.
+void BurnSurroundings(const engine::TemplateRef& explodeParticle, const engine::TemplateRef& fireParticle,
+                      const std::vector<engine::Ref<engine::GameObject>>& staticObjects,
+                      const std::vector<engine::Ref<engine::GameObject>>& physicalObjects);
 
 class ExplosionTrigger : public BaseShootable {
 public:
@@ -43,7 +51,7 @@ protected:
 
 class VehiclePartTrigger : public ExplosionTrigger {
 public:
-    engine::Event<> onShootTrigger;
+    engine::SceneEvent onShootTrigger;
     void OnEnemyShot(engine::Vec3 shootDirection, const engine::RaycastHit& hit) override;
     void Start() override {}
     const char* TypeName() const override { return "VehiclePartTrigger"; }

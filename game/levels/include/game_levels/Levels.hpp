@@ -4,6 +4,7 @@
 #include "game_levels/LevelConfig.hpp"
 #include "game_levels/LevelController.hpp"
 #include "game_levels/LevelObjects.hpp"
+#include "game_levels/MoveTrigger.hpp"
 
 namespace game {
 // Registers the level components, LevelConfig and the catalogue records, and

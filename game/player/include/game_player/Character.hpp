@@ -158,6 +158,7 @@ public:
     void SetAnimFloat(const char* name, float value);
     void SetAnimFloat(const char* name, float value, float damp);
     void SetAnimBool(const char* name, bool value);
+    void SetAnimTrigger(const char* name);
 
     void Awake() override;
     void Update() override;
@@ -169,6 +170,8 @@ private:
     engine::Routine PathRequest();
     engine::Routine ExtraLifeWait(bool runFirst);
     engine::Routine MuzzleFlash(engine::Ref<engine::GameObject> muzzle);
+    engine::Routine CrawlRoutine();
+    engine::Routine ClimbHandOver(float wait, int serial);
     void ShowPointEnemies();
     void SetRigActive(bool active);
     void HookVisualEvent();

@@ -63,11 +63,19 @@ private:
     int _shotsFired = 0;
 };
 
-// The jump over a wall when leaving a point (a later part of the game fills it
-// in); until then it leaves through the run state.
+// The jump onto a wall when leaving a point that asks for it: the agent carries
+// the character in two speeds while the animator plays the jump, then the run
+// takes over.
+struct JumpCharacterData {
+    float m_firstJumpSpeed = 1;    // units/s
+    float m_lastJumpSpeed = 2.5f;  // units/s
+};
+
 class JumpState : public State {
 public:
+    JumpCharacterData data;
     void Enter() override;
+    engine::Routine StartJump();
     const char* Name() const override { return "JumpState"; }
 };
 

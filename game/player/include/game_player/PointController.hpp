@@ -6,6 +6,7 @@
 #include "engine_core/Component.hpp"
 #include "engine_core/Event.hpp"
 #include "engine_core/Object.hpp"
+#include "engine_data/SceneEvent.hpp"
 
 namespace game {
 
@@ -24,9 +25,10 @@ public:
     // point is current (dead ones are removed from it).
     std::vector<engine::Ref<EnemyController>> enemyControllers;
     std::vector<engine::Ref<CivilianController>> civilianControllers;
-    engine::Event<> reachAction;    // the character reached the point
-    engine::Event<> onLeaveAction;  // authored; never raised
-    engine::Event<> OnShootTrigger; // the point's enemies were alerted for the first time
+    // Content binds calls to these.
+    engine::SceneEvent reachAction;     // the character reached the point
+    engine::SceneEvent onLeaveAction;   // authored; never raised
+    engine::SceneEvent OnShootTrigger;  // the point's enemies were alerted for the first time
 
     const char* TypeName() const override { return "PointController"; }
 };
