@@ -202,4 +202,35 @@ TEST_F(ValidatorTest, CatchesWhatWouldStopEveryLevelOrTheGame) {
                               p.message.find(c.says) != std::string::npos);
         EXPECT_TRUE(found) << All(r);
     }
+
+TEST_F(ValidatorTest, BrokenSceneEventBindingsNameTheLevelTheObjectAndTheCall) {
+    struct Case {
+        const char* name;
+        json call;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"no such operation", {{"target", "e1"}, {"component", "EnemyPatrolling"}, {"call", "GoHome"}}, "reachAction[0].call"},
+        {"no such object", {{"target", "e9"}, {"component", "EnemyPatrolling"}, {"call", "GoToSpecialPoint"}},
+         "reachAction[0].target"},
+        {"the object lacks it", {{"target", "spawn"}, {"component", "ArrowTarget"}, {"call", "OpenArrow"}},
+         "reachAction[0].target"},
+    };
+    content.Write("Environments/Fixture", Environment());
+    for (const Case& c : cases) {
+        json level = GoodLevel();
+        level["children"][1]["components"][0]["reachAction"] = json::array({c.call});
+        content.Write("Levels/Fixture", level);
+        auto r = Run();
+        ASSERT_EQ(r.problems.size(), 1u) << c.name << "\n" << All(r);
+        EXPECT_EQ(r.problems[0].file, "Levels/Fixture.json") << c.name;
+        EXPECT_EQ(r.problems[0].object, "Point_1") << c.name;
+        EXPECT_EQ(r.problems[0].field, c.field) << c.name << "\n" << All(r);
+    }
+    json level = GoodLevel();
+    level["children"][1]["components"][0]["reachAction"] =
+        json::array({{{"target", "e1"}, {"component", "EnemyPatrolling"}, {"call", "GoToSpecialPoint"}}});
+    content.Write("Levels/Fixture", level);
+    auto r = Run();
+    EXPECT_TRUE(r.problems.empty()) << All(r);
 }

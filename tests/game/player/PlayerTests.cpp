@@ -625,4 +625,140 @@ TEST_F(PlayerFixture, AimSensitivityScalesTheScopeDrag) {
     EXPECT_GT(asked, 1.9f * FirstPersonCameraController::TargetYaw(0.03f, 1280, scope->lookSpeed, scope->BaseFov(), 0, 0, 30));
     Input::InjectPointerUpViewport(Vec2(0.53f, 0.5f));
     Frames(1);
+
+// ---- jump, crawl and ladder between the first and the second point
+
+namespace {
+// A trigger volume across the path at z (the points lie on the z axis).
+template <class T>
+T* Volume(const char* name, float z, float depth) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(Vec3(0, 1, z));
+    auto* box = go->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = Vec3(6, 2, depth);
+    return go->AddComponent<T>();
+}
+std::string AnimState(Character* c) { return c->m_Animator ? c->m_Animator->GetCurrentStateInfo().name : ""; }
+}  // namespace
+
+struct MovementFixture : PlayerFixture {
+    // Clears the first point with one straight shot; returns once the character moves on.
+    void ClearFirstPoint() {
+        OpenScope();
+        DragAndRelease(Vec2(0.5f, 0.5f), 0.6f);
+        ASSERT_TRUE(RunUntil([&] { return character->DestinationIndex() == 1; }, 4));
+    }
+    void ExpectRunToTheSecondPoint() {
+        ASSERT_TRUE(RunUntil([&] { return WaitingForScope(); }, 30)) << Current()->Name();
+        EXPECT_NEAR(character->transform()->Position().z, 24.0f, 0.3f);
+        EXPECT_FALSE(character->characterStatusData.isAnimation);
+        EXPECT_TRUE(character->m_Animator->GetBool("Cover"));
+    }
+};
+
+// Leaves the first point as it asks; samples the state, the agent and the animator every frame of the way out.
+struct JumpFixture : MovementFixture {
+    bool jumped = false, sawJumpClip = false;
+    float jumpTime = -1;
+    std::vector<std::pair<float, float>> speeds;  // time into the jump, agent speed while the agent is on
+    void LeaveFirstPoint(AnimationType leave) {
+        Build({8.0f, 24.0f}, 5);
+        pointList[0]->leaveAnimation = leave;
+        ClearFirstPoint();
+        float start = -1;
+        while (Time::time < 60 && !WaitingForScope()) {
+            Frames(1);
+            if (Current() == &character->JumpState) {
+                if (!jumped) start = Time::time;
+                jumped = true;
+                sawJumpClip = sawJumpClip || AnimState(character) == "Jump";
+                if (character->Agent()->Enabled()) speeds.push_back({Time::time - start, character->Agent()->speed});
+            } else if (jumped) {
+                jumpTime = Time::time - start;
+                break;
+            }
+        }
+    }
+};
+
+TEST_F(JumpFixture, LeavingAnOrdinaryPointNeverJumps) {
+    LeaveFirstPoint(AnimationType::None);
+    EXPECT_FALSE(jumped);
+    ExpectRunToTheSecondPoint();
+}
+
+TEST_F(JumpFixture, JumpOnWallRunsAtTwoSpeedsAndHandsBackToTheRun) {
+    LeaveFirstPoint(AnimationType::JumpOnWall);
+    ASSERT_TRUE(jumped);
+    EXPECT_TRUE(sawJumpClip);
+    EXPECT_NEAR(jumpTime, 1.25f, 0.05f) << "the jump lasts 1.25 s";
+    EXPECT_EQ(Current(), &character->ThirdPersonState);
+    ASSERT_FALSE(speeds.empty());
+    int slow = 0, fast = 0;
+    for (auto [t, v] : speeds) {
+        if (t > 0.27f && t < 0.73f) {
+            EXPECT_FLOAT_EQ(v, 1.0f) << t;
+            ++slow;
+        }
+        if (t > 0.77f && t < 0.98f) {
+            EXPECT_FLOAT_EQ(v, 2.5f) << t;
+            ++fast;
+        }
+    }
+    EXPECT_GT(slow, 20);
+    EXPECT_GT(fast, 8);
+    EXPECT_FALSE(character->Agent()->updateRotation) << "the run state keeps turning the character itself";
+    ExpectRunToTheSecondPoint();
+}
+
+TEST_F(MovementFixture, CrawlThroughALowPassageThenRunOn) {
+    Build({8.0f, 24.0f}, 5);
+    Volume<CrawlingTrigger>("Passage", 14, 4);
+    ClearFirstPoint();
+    ASSERT_TRUE(RunUntil([&] { return character->characterStatusData.isCrawling; }, 10));
+    float start = Time::time;
+    EXPECT_FALSE(character->Agent()->Enabled()) << "off the agent while getting down";
+    EXPECT_TRUE(character->characterStatusData.isAnimation);
+    Frames(15);
+    EXPECT_EQ(AnimState(character), "Crawl");
+    ASSERT_TRUE(RunUntil([&] { return character->Agent()->Enabled(); }, 2));
+    EXPECT_NEAR(Time::time - start, 1.1f, 0.05f);
+    EXPECT_LT(character->Agent()->speed, 1.2f) << "crawls slowly at first";
+    ASSERT_TRUE(RunUntil([&] { return !character->m_Animator->GetBool("Crawling"); }, 10)) << "out of the passage";
+    EXPECT_GT(character->transform()->Position().z, 15.9f);
+    ExpectRunToTheSecondPoint();
+    EXPECT_EQ(Current(), &character->ThirdPersonState);
+}
+
+TEST_F(MovementFixture, LadderClimbsLandsStepsOffAndHandsBackToTheRun) {
+    Build({8.0f, 24.0f}, 5);
+    auto* ladder = Volume<LadderTrigger>("LadderFoot", 13, 1);
+    auto node = [](const char* name, Vec3 at) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        return Ref<Transform>(go->transform());
+    };
+    ladder->targetPoint = node("Top", Vec3(0, 2, 13.5f));
+    ladder->targetLandingPoint = node("Landing", Vec3(0, 2, 14.5f));
+    ladder->targetTolerancePoint = node("StepOff", Vec3(0, 0, 15.5f));
+    ClearFirstPoint();
+    ASSERT_TRUE(RunUntil([&] { return character->characterStatusData.isClimbing; }, 10));
+    float start = Time::time;
+    float u = glm::length(ladder->targetPoint->Position() - character->transform()->Position());
+    float v = glm::length(ladder->targetTolerancePoint->Position() - ladder->targetPoint->Position());
+    EXPECT_FALSE(character->Agent()->Enabled());
+    Frames(15);
+    EXPECT_EQ(AnimState(character), "Climb");
+    EXPECT_GT(glm::dot(character->transform()->Forward(), Vec3(0, 0, 1)), 0.99f) << "faces along the ladder";
+    ASSERT_TRUE(RunUntil([&] { return character->m_Animator->GetBool("ClimbingLanding"); }, 10));
+    EXPECT_NEAR(Time::time - start, u * 1.25f, 0.05f);
+    EXPECT_NEAR(character->transform()->Position().y, 2.0f, 0.05f) << "at the top";
+    Frames(15);
+    EXPECT_EQ(AnimState(character), "ClimbLanding");
+    ASSERT_TRUE(RunUntil([&] { return character->Agent()->Enabled(); }, 10));
+    EXPECT_NEAR(Time::time - start, u * 1.25f + v * 0.5f * 1.25f, 0.06f) << "the hand-over does not wait for the tweens";
+    ExpectRunToTheSecondPoint();
+    EXPECT_EQ(Current(), &character->ThirdPersonState);
+    EXPECT_FALSE(character->m_Animator->GetBool("Climbing"));
 }
