@@ -12,6 +12,7 @@
 #include "engine_physics/Physics.hpp"
 #include "game_combat/CivilianController.hpp"
 #include "game_combat/EnemyController.hpp"
+#include "game_combat/Gadgets.hpp"
 #include "game_combat/Props.hpp"
 #include "game_flow/GameManager.hpp"
 #include "game_player/Cameras.hpp"
@@ -141,7 +142,7 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
         _props.clear();
         for (BaseShootable* s : World::Current().FindObjectsOfType<BaseShootable>())
             if (dynamic_cast<game::ExplosionTrigger*>(s) || dynamic_cast<game::Container*>(s) ||
-                dynamic_cast<game::SwatterShootable*>(s))
+                dynamic_cast<game::SwatterShootable*>(s) || dynamic_cast<game::Helicopter*>(s))
                 _props.emplace_back(s);
     }
     for (const auto& ref : _props) {
@@ -151,14 +152,20 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
         if (auto* e = dynamic_cast<game::ExplosionTrigger*>(s)) list = &e->enemyControllers;
         else if (auto* k = dynamic_cast<game::Container*>(s)) list = &k->enemyControllers;
         else if (auto* w = dynamic_cast<game::SwatterShootable*>(s)) list = &w->affectedEnemies;
-        if (!list || LiveCount(*list) < 2) continue;
+        // A helicopter takes even one rider with it (it may hide them from a direct shot),
+        // but not while it is still flying in.
+        auto* heli = dynamic_cast<game::Helicopter*>(s);
+        if (heli && !heli->IsTrigger() && !heli->isSpecialMove) list = &heli->enemyControllers;
+        if (!list || LiveCount(*list) < (heli ? 1 : 2)) continue;
         bool ofThisPoint = false;
         for (const auto& e : *list)
             for (const auto& mine : enemies)
                 if (e && e.Get() == mine.Get() && !e->IsDead()) ofThisPoint = true;
         if (!ofThisPoint) continue;
         Vec3 p = s->transform()->Position();
-        if (auto* col = s->GetComponent<Collider>()) p = s->transform()->TransformPoint(col->center);
+        Collider* col = s->GetComponent<Collider>();
+        if (!col) col = s->GetComponentInChildren<Collider>();  // a helicopter's hull
+        if (col) p = col->transform()->TransformPoint(col->center);
         if (FirstShootableTowards(eye, p) != s) continue;
         consider(p, 3.0f + LiveCount(*list));
     }

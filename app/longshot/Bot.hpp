@@ -2,7 +2,8 @@
 // The aiming bot: plays a level through the same pointer events a player makes.
 // It waits for cover, taps to open the scope, drags the crosshair onto a visible
 // enemy (the head when it can), never fires while a civilian is the first
-// shootable on the ray, prefers a prop that takes two or more enemies with it,
+// shootable on the ray, prefers a prop that takes two or more enemies with it
+// (a helicopter carrying any),
 // releases to fire, and taps where the game waits for a tap.
 #include <optional>
 #include <vector>

@@ -66,7 +66,8 @@ def scope_for(distance,spread):
 class Level:
     def __init__(s,idx,name,theme,ltype=0,night=False,fog=0.0,mapi=0,zone=0):
         s.idx=idx; s.name=name; s.env=Env(name,theme,night,fog); s.ltype=ltype
-        s.children=[]; s.points=[]; s.ne=0; s.nc=0; s.np=0; s.mapi=mapi; s.zone=zone; s.spawn=[0,0,-4]
+        s.children=[]; s.points=[]; s.ne=0; s.nc=0; s.np=0; s.ng=0; s.mapi=mapi; s.zone=zone; s.spawn=[0,0,-4]
+        s.wpos={}  # world position of every enemy, also of those riding in something
     def point(s,pos,yaw=0,fov=40,limit=30,leave=0):
         pid='p%d'%(len(s.points)+1)
         o={'name':'Point_%d'%(len(s.points)+1),'id':pid,'position':pos,'rotation':[0,yaw,0],
@@ -92,7 +93,89 @@ class Level:
             ov['outfitIndex']=(s.ne%2) if outfit is None else outfit; ov['dontMove']=dont
         s.children.append({'template':'Characters/Enemy_'+kind,'id':eid,'name':'Enemy_%d'%s.ne,'position':pos,'rotation':[0,yaw,0],
                            'overrides':{'EnemyController':ov}})
+        s.wpos[eid]=pos
         pt['components'][0]['enemyControllers'].append(eid); return eid
+    def find(s,oid):
+        for c in s.children:
+            if c.get('id')==oid: return c
+    # ---- scene events: a point's or an object's event calls a named operation of a component
+    @staticmethod
+    def call(target,comp,op): return {'target':target,'component':comp,'call':op}
+    def on(s,pt,event,*calls):
+        comp=pt['components'][0] if 'components' in pt else None
+        comp.setdefault(event,[]).extend(calls)
+    def on_override(s,oid,comp,event,*calls):
+        o=s.find(oid); o['overrides'].setdefault(comp,{}).setdefault(event,[]).extend(calls)
+    def gid(s,base): s.ng+=1; return '%s%d'%(base,s.ng)
+    def arrow(s,enemy,open_on=None):
+        # The bouncing arrow over one enemy; opened by the given (point, event).
+        aid=s.gid('arrow')
+        s.children.append({'template':'Props/TargetArrow','id':aid,'name':'TargetArrow_%d'%s.ng,
+                           'overrides':{'ArrowTarget':{'target':enemy}}})
+        if open_on: s.on(open_on[0],open_on[1],s.call(aid,'ArrowTarget','OpenArrow'))
+        return aid
+    def tutorial(s,key,pos,size=(14,3,1.5)):
+        s.trigger('Tutorial_'+key,pos,list(size),[{'type':'TutorialTrigger','tutorialKey':key}])
+    def crawl(s,pos,size):
+        s.trigger('CrawlPassage',pos,size,[{'type':'CrawlingTrigger'}])
+    def ladder(s,foot,size,top,landing,step_off,yaw=0):
+        # The foot's volume starts the climb to top, the landing and the walk to step_off.
+        ids=[s.gid('ladder_top'),s.gid('ladder_land'),s.gid('ladder_off')]
+        for i,(n,pos) in enumerate(zip(('LadderTop','LadderLanding','LadderStepOff'),(top,landing,step_off))):
+            s.children.append({'name':n,'id':ids[i],'position':pos,'rotation':[0,yaw,0]})
+        s.trigger('LadderFoot',foot,size,[{'type':'LadderTrigger','targetPoint':ids[0],'targetLandingPoint':ids[1],
+                                            'targetTolerancePoint':ids[2]}])
+    def special_move(s,eid,to,on_event,speed=1.5,reach=()):
+        # An enemy that walks once to `to` when (point, event) fires; reach: calls on arrival.
+        gid=s.gid('goal'); s.children.append({'name':'WalkGoal','id':gid,'position':to})
+        o=s.find(eid)
+        o['overrides']['EnemyPatrolling']={'isSpecialMove':True,'specialMoveSpeed':speed,'moveToPoint':gid,
+                                           'specialMoveReachEvent':list(reach)}
+        s.on(on_event[0],on_event[1],s.call(eid,'EnemyPatrolling','GoToSpecialPoint'))
+    def helicopter(s,pos,yaw=0,riders=(),below=(),bob=0.0,special=None,speed=4):
+        # riders: (pt, local position, kind); below: enemy ids standing under it. special: (offset, (point, event)).
+        hid=s.gid('heli')
+        h={'template':'Props/Helicopter','id':hid,'name':'Helicopter_%d'%s.ng,'position':pos,'rotation':[0,yaw,0],
+           'children':[],'overrides':{'Helicopter':{}}}
+        ov=h['overrides']['Helicopter']; listed=list(below)
+        c=math.cos(math.radians(yaw)); sn=math.sin(math.radians(yaw))
+        for pt,lp,kind in riders:
+            wx=pos[0]+lp[0]*c+lp[2]*sn; wz=pos[2]-lp[0]*sn+lp[2]*c; wy=pos[1]+lp[1]
+            eid=s.enemy(pt,[round(wx,3),round(wy,3),round(wz,3)],kind,dont=True)
+            e=s.children.pop()
+            e['position']=lp
+            dx=pt['position'][0]-wx; dz=pt['position'][2]-wz
+            e['rotation']=[0,round(math.degrees(math.atan2(dx,dz))-yaw,1),0]
+            h['children'].append(e); listed.append(eid)
+        ov['enemyControllers']=listed
+        if bob: ov.update(isMove=True,moveSpeed=0.6,positions=[[0,bob,0],[0,-bob,0]])
+        if special:
+            off,ev=special
+            ov.update(isSpecialMove=True,specialPoint=off,specialMoveSpeed=speed)
+            s.on(ev[0],ev[1],s.call(hid,'Helicopter','StartSpecialMove'))
+        s.children.append(h); return hid
+    def moving_van(s,start,end,pt,event='reachAction',enemies=(),color='#2F6FA7',speed=5):
+        # A van that drives in from start to end when the point's event fires; its tank takes the listed enemies.
+        vid=s.gid('van'); mid=s.gid('mover')
+        yaw=round(math.degrees(math.atan2(end[0]-start[0],end[2]-start[2])),1)
+        def m(n,p,sc,col,prim=1,rot=None,i=None):
+            o={'name':n,'position':p,'scale':sc,'components':[{'type':'MeshRenderer','primitive':prim,'material':{'color':col}}]}
+            if rot: o['rotation']=rot
+            if i: o['id']=i
+            return o
+        wheels=[]; kids=[m('Body',[0,0.95,0],[1.9,1.3,4.4],color),m('Cab',[0,1.35,1.6],[1.8,0.9,1.1],'#2B3440'),
+                          m('Bumper',[0,0.35,2.25],[1.9,0.25,0.2],'#1E1E1E')]
+        for k,(dx,dz) in enumerate(((-0.95,1.4),(0.95,1.4),(-0.95,-1.4),(0.95,-1.4))):
+            wid=s.gid('wheel'); wheels.append(wid)
+            kids.append({'name':'Wheel','id':wid,'position':[dx,0.4,dz],'children':[m('Tyre',[0,0,0],[0.8,0.25,0.8],'#1E1E1E',prim=4,rot=[0,0,90])]})
+        s.np+=1
+        kids.append({'template':'Props/VehicleFuelTank','id':'prop%d'%s.np,'name':'VehicleFuelTank_%d'%s.np,'position':[0,0.3,-2.35],
+                     'overrides':{'VehiclePartTrigger':{'enemyControllers':list(enemies),'civilianControllers':[]}}})
+        s.children.append({'name':'Van','id':vid,'position':start,'rotation':[0,yaw,0],'children':kids})
+        s.children.append({'name':'VanMover','id':mid,'components':[{'type':'MoveTrigger','points':[start,end],'movableObject':vid,
+            'speed':speed,'pingPong':True,'wheels':wheels,'rotateAxis':[1,0,0],'rotateSpeed':12}]})
+        s.on(pt,event,s.call(mid,'MoveTrigger','Trigger'))
+        return 'prop%d'%s.np
     def civilian(s,pt,pos,kind='Dancer',anim=1,yaw=0,outfit=0):
         s.nc+=1; cid='c%d'%s.nc
         s.children.append({'template':'Characters/Civilian_'+kind,'id':cid,'name':'Civilian_%d'%s.nc,'position':pos,'rotation':[0,yaw,0],
@@ -120,14 +203,13 @@ class Level:
     def aim_points(s):
         # Each point faces the middle of its enemies, and its scope turns far enough
         # to reach all of them: the player must be able to see every target.
-        ids={c['id']:c for c in s.children if 'id' in c}
         for pt in s.points:
-            pc=pt['components'][0]; ens=[ids[e] for e in pc['enemyControllers'] if e in ids]
+            pc=pt['components'][0]; ens=[s.wpos[e] for e in pc['enemyControllers'] if e in s.wpos]
             if not ens: continue
             px,py,pz=pt['position']
             yaws=[];pitches=[]
             for e in ens:
-                ex,ey,ez=e['position']; dx=ex-px; dz=ez-pz
+                ex,ey,ez=e; dx=ex-px; dz=ez-pz
                 yaws.append(math.degrees(math.atan2(dx,dz)))
                 pitches.append(-math.degrees(math.atan2(ey+1.3-(py+1.6),math.hypot(dx,dz))))
             base=yaws[0]; rel=[((y-base+180)%360)-180 for y in yaws]
@@ -192,8 +274,10 @@ def L1():
     rooftop(L,20)
     p=L.point([0,0,4],0,fov=40)
     e=L.env; e.add(solid('Cover_p1',-1.2,1.2,0,1.0,5.2,5.7,e.p['cover']))
-    L.enemy(p,[-1,'top',37.5],idle=0)
+    first=L.enemy(p,[-1,'top',37.5],idle=0)
     L.enemy(p,[3.5,'top',38.5],idle=1)
+    L.tutorial('Input',[0,1,1.5],(12,3,1.5))
+    L.arrow(first,(p,'reachAction'))
     return L
 
 @reg
@@ -209,11 +293,17 @@ def L2():
     L.enemy(p1,[9.3,'top',24],dont=True)  # rooftop right (building h)
     p2=L.point([2,0,28],-5,fov=38); e.cover(2,29.4,2.4)
     L.enemy(p2,[-2,0,46]); L.enemy(p2,[4.5,0,50],idle=2); L.civilian(p2,[-4.5,0,47],'Dancer',1,yaw=180)
+    L.tutorial('Run',[0,1,-1.5],(12,3,1.5))
     return L
 
-def harbour(L,length):
+def harbour(L,length,sea=False):
     e=L.env; p=e.p
-    e.add(box('Water',[0,-1.4,length/2],[20,1,20],p['water'],col=False,prim=5))
+    if sea:
+        # Open water left of the quay: its volume floats the bodies of enemies that fall in.
+        e.add(box('Sea',[-35,-0.6,length/2],[52,1,length+70],p['water'],col=False,prim=5))
+        L.trigger('SeaVolume',[-35,-1.8,length/2],[52,2.4,length+70],[{'type':'WaterPhysics','force':60}])
+    else:
+        e.add(box('Water',[0,-1.4,length/2],[20,1,20],p['water'],col=False,prim=5))
     e.add(solid('SeaFloor',-100,100,-3,-2.5,-60,length+80,'#1F4E66',col=False))
     ground(e,-9,9,-10,length+25,color=p['ground'])
     e.add(solid('QuayEdge',-9.4,-9,0,0.3,-10,length+25,p['trim']))
@@ -233,15 +323,29 @@ def container(e,x,z,level=0,ci=0,yaw=0,long=6.0):
 @reg
 def L3():
     L=Level(3,'Harbour_Docks','harbour',mapi=0,zone=1)
-    harbour(L,40); e=L.env
-    for k,(x,z,lv) in enumerate([(-6,20,0),(6,24,0),(6,24,1),(-6,40,0),(5.5,46,0)]): container(e,x,z,lv,k)
+    harbour(L,40,sea=True); e=L.env
+    for k,(x,z,lv) in enumerate([(-6,20,0),(6,24,0),(6,24,1),(5.5,46,0)]): container(e,x,z,lv,k)
     p1=L.point([0,0,4],0); e.cover(0,5.4,2.4,color='#6B5A45')
     a=L.enemy(p1,[-2.5,0,24]); b=L.enemy(p1,[-1,0,25.5],idle=1)
     L.prop('ExplosiveBarrel',[-1.8,0,23.2],[a,b])
     L.enemy(p1,[6,'top',22.5],dont=True)
+    L.tutorial('DoubleKill',[0,1,1.5],(12,3,1.5))
+    L.arrow(a,(p1,'reachAction'))
     p2=L.point([-1,0,28],5,fov=38); e.cover(-1,29.4,2.4,color='#6B5A45')
-    L.enemy(p2,[2,0,44]); L.enemy(p2,[-3,0,48],idle=2)
+    # A fishing boat moored at the quay: its crew stands at the rail above the water.
+    e.add(solid('BoatHull',-13.2,-10,-1.2,0.5,38,50,'#7A4B2E'))
+    e.add(solid('BoatDeck',-13,-10.2,0.5,0.6,38.3,49.7,'#B08A5A'))
+    e.add(solid('BoatCabin',-12.6,-10.6,0.6,2.6,46,49,'#E0E0D8'))
+    e.add(box('BoatMast',[-11.6,4,43],[0.15,7,0.15],'#5E4B36',col=False))
+    L.enemy(p2,[2,0,44]); L.enemy(p2,[-12.4,0.6,42.5],idle=2,dont=True)
     L.civilian(p2,[-6,0,46],'Walker',3,yaw=90)
+    # A patrol boat circles out at sea; its fuel tank stops it for good.
+    boat={'name':'PatrolBoat','id':'patrolboat','position':[-22,-0.5,20],
+          'components':[{'type':'EnemyPatrol','positions':[[-22,-0.5,20],[-22,-0.5,52],[-30,-0.5,56],[-30,-0.5,16]]}],
+          'children':[box('Hull',[0,0.3,0],[2.2,0.9,5.5],'#3E4A56',col=False),box('Wheelhouse',[0,1.2,-0.6],[1.6,1.0,1.8],'#E0E0D8',col=False),
+                      {'template':'Props/VehicleFuelTank','id':'boattank','name':'BoatFuelTank','position':[0,0.75,-2.2],
+                       'overrides':{'VehiclePartTrigger':{'onShootTrigger':[L.call('patrolboat','EnemyPatrol','Dead')]}}}]}
+    L.children.append(boat)
     return L
 
 def desert(L,length):
@@ -286,7 +390,8 @@ def L5():
     rooftop(L,24); e=L.env
     e.add(solid('Helipad',-4,4,6.2,6.25,43,49,'#D6B04C',col=False))
     p1=L.point([0,0,4],0); e.add(solid('Cover_p1',-1.2,1.2,0,1.0,5.2,5.7,e.p['cover']))
-    L.enemy(p1,[-12.8,'top',38]); L.enemy(p1,[12.8,'top',40],dont=True)
+    L.enemy(p1,[-12.8,'top',38])
+    L.helicopter([7,5,33],yaw=90,riders=[(p1,[-0.45,0.45,0.6],'Rifle'),(p1,[0.5,0.45,-0.5],'Pistol')],bob=0.35)
     p2=L.point([1,0,20],0,fov=36)
     e.add(solid('Cover_p2',-0.2,2.2,0,1.0,21.2,21.7,e.p['cover']))
     L.enemy(p2,[-2,'top',42],kind='Boss',boss=True); L.enemy(p2,[2.5,'top',43],idle=1)
@@ -328,7 +433,7 @@ def L6():
     e.add(solid('Crawl_Roof',-3.2,3.2,1.2,1.35,8,13,'#5C4033'))
     e.add(solid('Brush_L',-9,-3.2,0,2.5,8,13,'#2F5D2B'))
     e.add(solid('Brush_R',3.2,9,0,2.5,8,13,'#2F5D2B'))
-    L.trigger('CrawlMarker',[0,0.6,10.5],[2.4,1.2,5],[])
+    L.crawl([0,0.6,10.5],[2.4,1.2,4.6])
     p2=L.point([0,0,30],0,fov=38); log_cover(e,0,31.4)
     L.enemy(p2,[-3,0,48]); L.enemy(p2,[3,0,50],idle=2); L.civilian(p2,[6,0,49],'Dancer2',2,yaw=-90,outfit=1)
     return L
@@ -352,14 +457,17 @@ def L8():
     L=Level(8,'Harbour_Containers','harbour',mapi=0,zone=3)
     harbour(L,44); e=L.env
     # a stack to climb: crates as steps and a ladder on its side
+    # Crates stacked as steps up the side of the stack; the ladder leans on them
+    # and is the quick way up.
     for k in range(6):
-        e.add(solid(e.id('Crate'),-6.2,-3.8,0,0.45*(k+1),12+k*0.7,12.7+k*0.7,'#8B6F4E'))
+        e.add(solid(e.id('Crate'),-6.2,-3.8,0,0.45*(k+1),13.5+k*0.45,13.95+k*0.45,'#8B6F4E'))
     e.add(solid('ClimbStack',-6.2,-3.8,0,2.7,16.2,24,e.p['b'][0]))
-    for k in range(8):
-        e.add(box(e.id('LadderRung'),[-3.7,0.3+k*0.33,11.6],[0.8,0.06,0.06],'#D9A441',col=False))
-    e.add(box('LadderRail_L',[-4.1,1.35,11.6],[0.06,2.7,0.06],'#D9A441',col=False))
-    e.add(box('LadderRail_R',[-3.3,1.35,11.6],[0.06,2.7,0.06],'#D9A441',col=False))
-    L.trigger('LadderMarker',[-3.7,1,11.2],[1,2,0.8],[])
+    for side,x in (('L',-5.4),('R',-4.6)):
+        e.add(box('LadderRail_'+side,[x,1.45,14.85],[0.07,0.07,3.9],'#D9A441',col=False,rot=[-44,0,0]))
+    for k in range(9):
+        t=(k+0.5)/9
+        e.add(box(e.id('LadderRung'),[-5,0.15+t*2.65,13.45+t*2.75],[0.8,0.06,0.06],'#D9A441',col=False))
+    L.ladder([-5,1,13.2],[2.4,2,0.8],[-5,2.7,16.5],[-5,2.7,17.3],[-5,2.7,18.3])
     p1=L.point([0,0,4],0); e.cover(0,5.4,2.4,color='#6B5A45')
     L.enemy(p1,[4,0,22]); L.enemy(p1,[-1,0,26],idle=2)
     for k,(x,z,lv) in enumerate([(6,30,0),(6,30,1),(-6.5,40,0),(2,46,0)]): container(e,x,z,lv,k+1)
@@ -375,7 +483,8 @@ def L9():
     h=watchtower(e,-7,24); h2=watchtower(e,8,44,5)
     tent(e,6,22,90)
     p1=L.point([0,0,4],0); sandbags(e,0,5.4)
-    L.enemy(p1,[-7,h,23.8],dont=True); L.enemy(p1,[2,0,24]); sandbags(e,2,22.6)
+    L.enemy(p1,[-7,h,23.8],dont=True); runner=L.enemy(p1,[4.2,0,26.5]); sandbags(e,2,22.6)
+    L.special_move(runner,[2,0,24],(p1,'OnShootTrigger'),speed=2.2,reach=[L.call(L.arrow(runner),'ArrowTarget','OpenArrow')])
     p2=L.point([1,0,28],0,fov=36); sandbags(e,1,29.4)
     L.enemy(p2,[8,h2,43.8],dont=True); L.enemy(p2,[-3,0,46],idle=1); L.civilian(p2,[-6,0,47],'Walker',3,yaw=90,outfit=1)
     return L
@@ -431,7 +540,7 @@ def L13():
     L.enemy(p1,[9.3,'top',24],dont=True)
     p2=L.point([3,0,26],0,fov=38); e.cover(3,27.4,2.4)
     c=L.enemy(p2,[-3.5,0,46]); d=L.enemy(p2,[-5,0,47.5],idle=2)
-    L.vehicle([-4.5,0,50],0,'#2F6FA7',[c,d])
+    L.moving_van([-4.5,0,74],[-4.5,0,50.5],p2,'reachAction',[c,d],'#2F6FA7',speed=6)
     L.civilian(p2,[4,0,46],'Walker',3,yaw=-90)
     p3=L.point([-2,0,36-2],0,fov=36); e.cover(-2,35.4,2.4)
     L.enemy(p3,[2,0,58]); L.enemy(p3,[-9.3,'top',60],dont=True)
@@ -470,7 +579,8 @@ def L16():
     p1=L.point([0,0,4],0,fov=36); e.cover(0,5.4,2.4,color='#6B5A45')
     L.enemy(p1,[-2,0,24]); L.enemy(p1,[6,'top',25],dont=True)
     p2=L.point([-1,0,30],0,fov=34); e.cover(-1,31.4,2.4,color='#6B5A45')
-    L.enemy(p2,[2,0,46]); L.enemy(p2,[-1.5,0,50],idle=1); L.civilian(p2,[5,0,48],'Dancer2',2,yaw=-90)
+    f=L.enemy(p2,[2,0,46]); g=L.enemy(p2,[-1.5,0,50],idle=1); L.civilian(p2,[5,0,48],'Dancer2',2,yaw=-90)
+    L.helicopter([26,16,80],yaw=-120,below=[f,g],special=([-25.5,-9,-32],(p1,'OnShootTrigger')),speed=5)
     return L
 
 @reg
