@@ -244,7 +244,7 @@ void AimBot::Step() {
         auto target = ChooseTarget(*c, *cam, controller->RotateLimit());
         if (!target) {
             if (std::getenv("LONGSHOT_BOT_TRACE") && _phaseTime > 2.0f) {
-                std::fprintf(stderr, "bot: no target at point %d (%d alive)\n", c->DestinationIndex(), LiveCount(c->EnemyList()));
+                std::fprintf(stderr, "bot: no target at point %d (%d alive) at (%.1f, %.1f, %.1f)\n", c->DestinationIndex(), LiveCount(c->EnemyList()), c->transform()->Position().x, c->transform()->Position().y, c->transform()->Position().z);
                 _phaseTime = 0;
             }
             return;

@@ -425,15 +425,23 @@ def L6():
     L=Level(6,'Forest_Camp','forest',mapi=0,zone=2)
     forest(L,44); e=L.env
     tent(e,-6,24,0); tent(e,6,22,0,'#5E6B3C'); campfire(e,0,25)
-    p1=L.point([0,0,2],0); log_cover(e,0,3.4)
+    # The first point stands on a woodpile, to see over the hedge.
+    e.add(solid('Woodpile',-1.6,1.6,0,0.45,0.6,3.0,'#7D6A4A'))
+    p1=L.point([0,0.45,2],0); log_cover(e,0,3.4)
     L.enemy(p1,[-2.5,0,22]); L.enemy(p1,[2.5,0,26],idle=3)
     # crawl passage: a low tunnel of brush and logs on the way to the second point
-    e.add(solid('Crawl_Wall_L',-3.2,-1.2,0,1.35,8,13,'#3E6B32'))
-    e.add(solid('Crawl_Wall_R',1.2,3.2,0,1.35,8,13,'#3E6B32'))
-    e.add(solid('Crawl_Roof',-3.2,3.2,1.2,1.35,8,13,'#5C4033'))
-    e.add(solid('Brush_L',-9,-3.2,0,2.5,8,13,'#2F5D2B'))
-    e.add(solid('Brush_R',3.2,9,0,2.5,8,13,'#2F5D2B'))
+    # 1.4 high inside: the character has to get down on its belly.
+    e.add(solid('Crawl_Wall_L',-3.2,-1.2,0,1.55,8,13,'#3E6B32'))
+    e.add(solid('Crawl_Wall_R',1.2,3.2,0,1.55,8,13,'#3E6B32'))
+    e.add(solid('Crawl_Roof',-3.2,3.2,1.4,1.55,8,13,'#5C4033'))
+    # A thorn hedge across the whole wood: the tunnel is the only way through.
+    e.add(solid('Hedge_L',-40,-3.2,0,1.5,8,13,'#2F5D2B'))
+    e.add(solid('Hedge_R',3.2,40,0,1.5,8,13,'#2F5D2B'))
+    for k in range(7):
+        for side in (-1,1):
+            e.add(box(e.id('HedgeTuft'),[side*(4.5+k*4.8),1.7,10.5+(k%2)*0.8-0.4],[2.6,0.8,3.2],'#3E6B32',col=False,prim=2))
     L.crawl([0,0.6,10.5],[2.4,1.2,4.6])
+    L.trigger('CrawlCamera',[0,1,10.5],[2.4,2,7],[{'type':'CameraTrigger','multiple':1.5}])
     p2=L.point([0,0,30],0,fov=38); log_cover(e,0,31.4)
     L.enemy(p2,[-3,0,48]); L.enemy(p2,[3,0,50],idle=2); L.civilian(p2,[6,0,49],'Dancer2',2,yaw=-90,outfit=1)
     return L
@@ -463,16 +471,16 @@ def L8():
         e.add(solid(e.id('Crate'),-6.2,-3.8,0,0.45*(k+1),13.5+k*0.45,13.95+k*0.45,'#8B6F4E'))
     e.add(solid('ClimbStack',-6.2,-3.8,0,2.7,16.2,24,e.p['b'][0]))
     for side,x in (('L',-5.4),('R',-4.6)):
-        e.add(box('LadderRail_'+side,[x,1.45,14.85],[0.07,0.07,3.9],'#D9A441',col=False,rot=[-44,0,0]))
+        e.add(box('LadderRail_'+side,[x,1.6,14.45],[0.09,0.09,4.2],'#D9A441',col=False,rot=[-45,0,0]))
     for k in range(9):
         t=(k+0.5)/9
-        e.add(box(e.id('LadderRung'),[-5,0.15+t*2.65,13.45+t*2.75],[0.8,0.06,0.06],'#D9A441',col=False))
-    L.ladder([-5,1,13.2],[2.4,2,0.8],[-5,2.7,16.5],[-5,2.7,17.3],[-5,2.7,18.3])
+        e.add(box(e.id('LadderRung'),[-5,0.15+t*2.9,13.0+t*2.9],[0.8,0.07,0.07],'#D9A441',col=False))
+    L.ladder([-5,1,13.2],[2.4,2,0.8],[-5,2.75,15.9],[-5,2.7,16.8],[-5,2.7,17.8])
     p1=L.point([0,0,4],0); e.cover(0,5.4,2.4,color='#6B5A45')
     L.enemy(p1,[4,0,22]); L.enemy(p1,[-1,0,26],idle=2)
     for k,(x,z,lv) in enumerate([(6,30,0),(6,30,1),(-6.5,40,0),(2,46,0)]): container(e,x,z,lv,k+1)
     p2=L.point([-5,2.7,22],10,fov=36)
-    L.enemy(p2,[6,'top',31],dont=True); L.enemy(p2,[-2,0,44]); L.enemy(p2,[-4,0,51],idle=1)
+    L.enemy(p2,[6,'top',31],dont=True); L.enemy(p2,[-2,0,44]); L.enemy(p2,[-4,0,51],idle=1,dont=True)
     L.prop('GasTank',[-1,0,45.5],['e4'])
     return L
 
