@@ -215,7 +215,7 @@ class Level:
             base=yaws[0]; rel=[((y-base+180)%360)-180 for y in yaws]
             mid=base+(max(rel)+min(rel))/2
             half=(max(rel)-min(rel))/2
-            dists=sorted(math.hypot(e['position'][0]-px,e['position'][2]-pz) for e in ens)
+            dists=sorted(math.hypot(e[0]-px,e[2]-pz) for e in ens)
             pc['fovValue'],pc['scopeRotateLimit']=scope_for(dists[len(dists)//2],max(half,max(abs(p) for p in pitches)))
             yaw=pt['rotation'][1]
             off=max(abs(((y-yaw+180)%360)-180) for y in yaws)

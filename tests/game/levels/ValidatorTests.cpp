@@ -202,6 +202,7 @@ TEST_F(ValidatorTest, CatchesWhatWouldStopEveryLevelOrTheGame) {
                               p.message.find(c.says) != std::string::npos);
         EXPECT_TRUE(found) << All(r);
     }
+}
 
 TEST_F(ValidatorTest, BrokenSceneEventBindingsNameTheLevelTheObjectAndTheCall) {
     struct Case {

@@ -625,6 +625,7 @@ TEST_F(PlayerFixture, AimSensitivityScalesTheScopeDrag) {
     EXPECT_GT(asked, 1.9f * FirstPersonCameraController::TargetYaw(0.03f, 1280, scope->lookSpeed, scope->BaseFov(), 0, 0, 30));
     Input::InjectPointerUpViewport(Vec2(0.53f, 0.5f));
     Frames(1);
+}
 
 // ---- jump, crawl and ladder between the first and the second point
 
