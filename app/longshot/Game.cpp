@@ -2,6 +2,7 @@
 
 #include "Bot.hpp"
 #include "DebugView.hpp"
+#include "PrintSave.hpp"
 #include "Runner.hpp"
 #include "ToolTypes.hpp"
 
@@ -30,6 +31,7 @@
 #include "engine_render/Renderer.hpp"
 #include "engine_tween/Tween.hpp"
 #include "engine_ui/Ui.hpp"
+#include "game_economy/DatabaseConfig.hpp"
 #include "game_levels/Levels.hpp"
 #include "game_ui/UIController.hpp"
 #include "game_services/AdsController.hpp"
@@ -63,6 +65,7 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--levels", out.levels, "Play this many levels in a row (one report line each)")->check(CLI::Range(1, 100));
     app.add_option("--script", out.script, "Replay a JSON list of pointer events")->check(CLI::ExistingFile);
     app.add_option("--record", out.record, "Write the session's pointer events as a script");
+    app.add_flag("--print-save", out.printSave, "Print the stored progress (level, money, owned items, progress track, every stored key) as JSON and exit");
     app.get_option("--bot")->excludes("--script");
     try {
         app.parse(argc, argv);
@@ -111,6 +114,10 @@ int Run(const Options& options) {
         roots.push_back(env && *env ? std::filesystem::path(env) : std::filesystem::path(LS_CONTENT_DIR));
         Paths::SetContentRoots(roots);
         if (!options.dataDir.empty()) Paths::SetDataDirectory(options.dataDir);
+        if (options.printSave) {
+            RegisterAllTypes();
+            return PrintSave(options.dataDir, std::cout, std::cerr);
+        }
         Prefs::Use(SettingsStore::OpenFile(Paths::DataDirectory() / "settings.db"));
     } catch (const std::exception& e) {
         std::cerr << "longshot: " << e.what() << "\n";
@@ -168,6 +175,7 @@ int Run(const Options& options) {
     game::Modules::Create();
     game::AdsModule::Create({options.seed, options.noAds, headless});
     game::LevelConfig::Inject();
+    game::DatabaseConfig::Inject();
     game::Modules::Start();
     SceneLoader::InstallSceneLoader();
     RegisterScenes(world);

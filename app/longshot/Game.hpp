@@ -27,6 +27,7 @@ struct Options {
     std::function<void(double)> frameProbe;  // benchmarks: wall seconds of each simulated and drawn frame
     bool noAds = false;                 // run with the ads module's NoAds set
     int levels = 1;                     // levels played in a row by a playing run
+    bool printSave = false;             // print the stored progress as JSON and exit
 };
 
 // Parses the command line; returns an exit code >= 0 when the program should stop

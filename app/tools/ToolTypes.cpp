@@ -21,6 +21,9 @@
 #ifdef LS_HAS_GAME_PROGRESSION
 #include "game_progression/Progression.hpp"
 #endif
+#ifdef LS_HAS_GAME_ECONOMY
+#include "game_economy/DatabaseConfig.hpp"
+#endif
 
 namespace longshot_tools {
 
@@ -46,6 +49,9 @@ void RegisterContentTypes() {
     game::RegisterUiGameTypes();
 #endif
     game::RegisterLevelTypes();
+#ifdef LS_HAS_GAME_ECONOMY
+    game::RegisterEconomyTypes();
+#endif
 }
 
 }  // namespace longshot_tools

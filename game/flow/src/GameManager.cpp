@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
@@ -58,7 +59,9 @@ void GameManager::Awake() {
 }
 
 void GameManager::SetMoney(int money) {
-    _totalMoney += money;
+    // The balance never goes below 0 (nor past the largest stored number).
+    const long long sum = static_cast<long long>(_totalMoney) + money;
+    _totalMoney = static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max()));
     engine::Prefs::SetInt(MoneyKey, _totalMoney);
     if (EventController* hub = EventController::Instance()) hub->OnMoneyChangeEvent.Raise(_totalMoney);
 }

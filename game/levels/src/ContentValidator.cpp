@@ -30,6 +30,11 @@ namespace game {
 
 namespace {
 
+std::vector<std::pair<std::string, ConfigAssetCheck>>& AssetChecks() {
+    static std::vector<std::pair<std::string, ConfigAssetCheck>> checks;
+    return checks;
+}
+
 constexpr float kScopeHeight = 1.6f;  // the scope view sits this high above the point
 
 struct Checker {
@@ -92,6 +97,10 @@ struct Checker {
             for (const engine::FieldInfo& f : type->fields)
                 if (f.validate)
                     if (auto problem = f.validate(asset.get())) Add(path + ".json", "", f.name, *problem);
+        if (asset)
+            for (const auto& [name, check] : AssetChecks())
+                if (name == typeName)
+                    for (ContentProblem& p : check(path + ".json", asset.get(), raw.dump())) report.problems.push_back(std::move(p));
         // Entry by entry, also when a broken entry keeps the whole asset from loading.
         if (type->type == std::type_index(typeid(LevelConfig))) {
             LevelDataModelList list;
@@ -263,6 +272,16 @@ std::string ContentProblem::ToString() const {
     if (!object.empty()) s += ": " + object;
     if (!field.empty()) s += ": " + field;
     return s + ": " + message;
+}
+
+void AddConfigAssetCheck(const std::string& typeName, ConfigAssetCheck check) {
+    auto& checks = AssetChecks();
+    for (auto& entry : checks)
+        if (entry.first == typeName) {
+            entry.second = std::move(check);  // registering twice replaces
+            return;
+        }
+    checks.emplace_back(typeName, std::move(check));
 }
 
 ContentReport ValidateContent(const std::filesystem::path& contentRoot, const std::vector<std::filesystem::path>& baseRoots) {

@@ -174,9 +174,25 @@ void RegisterPlayerTypes() {
             return "must be 0 (tap) or 1 (hold)";
         });
 
+    r.Record<CustomizationAccessoryData>("CustomizationAccessoryData")
+        .Field("connectBone", &CustomizationAccessoryData::connectBone)
+        .Field("localPosition", &CustomizationAccessoryData::localPosition)
+        .Field("accessoryObject", &CustomizationAccessoryData::accessoryObject);
+    r.Component<CustomizationData>("CustomizationData")
+        .Field("id", &CustomizationData::id)
+        .Field("skinParts", &CustomizationData::skinParts)
+        .Field("disableHair", &CustomizationData::disableHair)
+        .Field("accessoryData", &CustomizationData::accessoryData)
+        .Field("randomAccessory", &CustomizationData::randomAccessory)
+        .Field("suitColor", &CustomizationData::suitColor)
+        .Field("bootColor", &CustomizationData::bootColor);
     r.Component<CharacterCustomization>("CharacterCustomization")
+        .Field("customizationData", &CharacterCustomization::customizationData)
+        .Field("hairObject", &CharacterCustomization::hairObject)
+        .Field("hairBone", &CharacterCustomization::hairBone)
+        .Field("hairPosition", &CharacterCustomization::hairPosition)
         .Field("weaponHolder", &CharacterCustomization::weaponHolder)
-        .Field("outfits", &CharacterCustomization::outfits);
+        .Field("debugIndex", &CharacterCustomization::debugIndex);
     r.Component<PrimitiveRig>("PrimitiveRig")
         .Field("height", &PrimitiveRig::height)
         .Field("skinColor", &PrimitiveRig::skinColor)

@@ -4,6 +4,7 @@
 // enemies, points and the catalogue hold. Every type used by the content must
 // be registered before it runs.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct ContentReport {
     std::vector<LevelCheckTimes> levels;
     int filesChecked = 0;
 };
+
+// A further check of configuration assets of one type, registered by the
+// library that owns the type: gets the content file, the loaded asset and the
+// file's JSON text.
+using ConfigAssetCheck =
+    std::function<std::vector<ContentProblem>(const std::string& file, const void* asset, const std::string& rawJson)>;
+void AddConfigAssetCheck(const std::string& typeName, ConfigAssetCheck check);
 
 // Checks every .json file under `contentRoot`. Templates those files use are
 // looked up in `contentRoot` first, then in `baseRoots` (a mod or fixture laid
