@@ -579,8 +579,8 @@ def scope_picture(weapon, skin_def, size=512):
         for x in range(size):
             d = math.hypot(x + 0.5 - c, y + 0.5 - c)
             if d < rad:
-                t = max(0.0, (d - rad * 0.78) / (rad * 0.22))
-                a = int(min(1.0, t * t) * 150)
+                t = max(0.0, (d - rad * 0.86) / (rad * 0.14))
+                a = int(min(1.0, t * t) * 80)
                 cv.set(x, y, lens + (a,) if a > 0 else (0, 0, 0, 0))
             elif d < rad + 1:
                 cv.set(x, y, (8, 8, 8, int(255 * (d - rad))))

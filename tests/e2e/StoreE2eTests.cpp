@@ -1,0 +1,100 @@
+// The store seen from outside: a bot win, then `--print-save` on its data folder.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine_platform/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Output {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Output Longshot(const std::string& args, const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    const fs::path errFile = dataDir.parent_path() / (dataDir.filename().string() + ".stderr");
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen ") + LONGSHOT_BIN + " --data-dir " +
+                      dataDir.string() + " " + args + " 2>" + errFile.string();
+    Output o;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return o;
+    std::array<char, 4096> buf{};
+    while (fgets(buf.data(), buf.size(), p)) o.out += buf.data();
+    int status = pclose(p);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (FILE* e = fopen(errFile.c_str(), "r")) {
+        while (fgets(buf.data(), buf.size(), e)) o.err += buf.data();
+        fclose(e);
+    }
+    return o;
+}
+
+struct StoreE2e : ::testing::Test {
+    fs::path base;
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("ls_store_e2e_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+    }
+    void TearDown() override { fs::remove_all(base); }
+};
+
+}  // namespace
+
+TEST_F(StoreE2e, PrintSaveShowsTheStateAfterABotWin) {
+    const fs::path data = base / "save";
+    Output run = Longshot("--headless --bot --level 1 --max-seconds 60", data);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_NE(run.out.find("\"result\":\"won\""), std::string::npos) << run.out;
+
+    Output printed = Longshot("--print-save", data);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    auto save = nlohmann::json::parse(printed.out, nullptr, false);
+    ASSERT_TRUE(save.is_object()) << printed.out;
+    EXPECT_EQ(save["level"], 2);
+    EXPECT_GE(save["money"].get<int>(), 0);
+    ASSERT_TRUE(save["owned"].is_object());
+    ASSERT_EQ(save["owned"]["databaseWeaponItems"].size(), 1u);
+    EXPECT_EQ(save["owned"]["databaseWeaponItems"][0]["id"], 1);
+    EXPECT_EQ(save["owned"]["databaseWeaponItems"][0]["isPurchased"], true);
+    ASSERT_EQ(save["owned"]["databaseOutfitItems"].size(), 1u);
+    EXPECT_EQ(save["owned"]["databaseOutfitItems"][0]["id"], 1);
+    EXPECT_EQ(save["inUse"]["weapon"], 1);
+    EXPECT_EQ(save["inUse"]["outfit"], 1);
+    EXPECT_EQ(save["inUse"]["skin"], 0);
+    EXPECT_TRUE(save["progress"]["reached"].is_array());
+    EXPECT_LE(save["progress"]["percentage"].get<int>(), 90);
+    EXPECT_EQ(save["settings"]["RemoveAllPrefs2"], 1) << "the other stored keys are there too";
+
+    // Printing changes nothing: a second print is the same.
+    EXPECT_EQ(Longshot("--print-save", data).out, printed.out);
+}
+
+TEST_F(StoreE2e, PrintSaveShowsADamagedOwnedListAsTextAndNeverCreatesASave) {
+    Output none = Longshot("--print-save", base / "empty");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("no save at"), std::string::npos) << none.err;
+    EXPECT_FALSE(fs::exists(base / "empty" / "settings.db"));
+
+    {
+        fs::create_directories(base / "damaged");
+        auto store = engine::SettingsStore::OpenFile(base / "damaged" / "settings.db");
+        store->SetString("Database", "{\"databaseWeaponItems\":[{");
+        store->SetInt("Money", 42);
+    }
+    Output printed = Longshot("--print-save", base / "damaged");
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    auto save = nlohmann::json::parse(printed.out, nullptr, false);
+    ASSERT_TRUE(save.is_object()) << printed.out;
+    EXPECT_TRUE(save["owned"].is_null());
+    EXPECT_EQ(save["settings"]["Database"], "{\"databaseWeaponItems\":[{");
+    EXPECT_EQ(save["money"], 42);
+}
