@@ -402,7 +402,9 @@ void PhysicsScene::EnsureOwnObject(ColliderState* cs) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (cs->key.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     cs->object->setCollisionFlags(flags);
-    cs->object->forceActivationState(DISABLE_DEACTIVATION);
+    // Solid static geometry counts as asleep, as Bullet's own static bodies do, so
+    // resting bodies on it cost nothing; triggers stay awake to see everything.
+    cs->object->forceActivationState(cs->key.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     RemoveOwnObject(cs);
     cs->object->setCollisionShape(cs->shape.get());
     PlaceOwnObject(cs);
@@ -580,7 +582,7 @@ void PhysicsScene::ApplyBodyFields(BodyState* bs, float dt) {
             body->setCcdSweptSphereRadius(size * 0.4f);
         }
     }
-    if (dt > 0 && (rb->drag != bs->drag || rb->angularDrag != bs->angularDrag || dt != bs->dampingDt)) {
+    if (dt > 0 && !bs->settling && (rb->drag != bs->drag || rb->angularDrag != bs->angularDrag || dt != bs->dampingDt)) {
         bs->drag = rb->drag;
         bs->angularDrag = rb->angularDrag;
         bs->dampingDt = dt;
@@ -800,7 +802,51 @@ void PhysicsScene::Step(float dt) {
     for (auto& bs : _bodies) bs->preVelocity = bs->body->getLinearVelocity();
     _world->stepSimulation(dt, 0, dt);
     WriteBack();
+    SettleBodies(dt);
     Dispatch();
+}
+
+namespace {
+// Jointed ragdolls lying on the ground never meet Bullet's sleep rule: the
+// solver keeps their limbs flickering (4-5 rad/s back and forth) while they stay
+// put. A body whose centre keeps within kCalmDistance for kCalmSeconds is
+// settling: it gets strong damping, which calms the limbs; kept up for
+// kRestSeconds in all, it asks to sleep. Falling and tumbling bodies move far
+// more than that, so they fall and settle as before; a hit, a push or a force
+// moves the body out of its spell and gives its own damping back.
+constexpr float kCalmDistance = 0.1f;  // units
+constexpr float kCalmSeconds = 0.5f;
+constexpr float kRestSeconds = 1.5f;
+constexpr float kSettleDamping = 0.95f;  // Bullet's damping: velocity kept per second is 1 - this
+}  // namespace
+
+void PhysicsScene::SettleBodies(float dt) {
+    for (auto& up : _bodies) {
+        BodyState* bs = up.get();
+        btRigidBody* body = bs->body.get();
+        int state = body->getActivationState();
+        bool watched = bs->inWorld && !bs->kinematic && state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION &&
+                       state != DISABLE_SIMULATION;
+        const btVector3& at = body->getWorldTransform().getOrigin();
+        bool still = watched && bs->restTime >= 0 && (at - bs->restPos).length2() <= kCalmDistance * kCalmDistance;
+        if (!still) {
+            if (bs->settling) {
+                bs->settling = false;
+                bs->dampingDt = -1;  // the body's own drag again at the next step
+            }
+            bs->restPos = at;
+            bs->restTime = watched ? 0.0f : -1.0f;
+            if (!watched && state == ISLAND_SLEEPING) bs->restTime = -1;
+            continue;
+        }
+        bs->restTime += dt;
+        if (bs->restTime >= kCalmSeconds && !bs->settling) {
+            bs->settling = true;
+            body->setDamping(kSettleDamping, kSettleDamping);
+        }
+        // Bullet puts an island to sleep only when every body in it agrees.
+        if (bs->restTime >= kRestSeconds) body->setActivationState(WANTS_DEACTIVATION);
+    }
 }
 
 void PhysicsScene::WriteBack() {

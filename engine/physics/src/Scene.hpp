@@ -88,6 +88,11 @@ struct BodyState {
     Quat targetRot{1, 0, 0, 0};
     bool moved = false;  // a Move was applied this step
     btVector3 preVelocity{0, 0, 0};
+    // Rest watch: where the current still spell began and how long it has lasted
+    // (seconds; < 0 while asleep or not watched); settling: damped to rest.
+    btVector3 restPos{0, 0, 0};
+    float restTime = -1;
+    bool settling = false;
 };
 
 struct JointState {
@@ -165,6 +170,7 @@ private:
     void DestroyJoint(JointState* js);
     void DropPairsOf(Collider* c);
     void WriteBack();
+    void SettleBodies(float dt);
     void Dispatch();
 
     std::unique_ptr<btDefaultCollisionConfiguration> _config;

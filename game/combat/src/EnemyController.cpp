@@ -146,6 +146,9 @@ void EnemyController::Hit(Vec3 shootDirection, const RaycastHit& hit, BodyPart b
     }
     _isDead = true;
     StopAnimation();
+    // The body is the ragdoll's now: a wandering enemy's agent would drag it along.
+    if (auto* patrol = GetComponent<EnemyPatrolling>()) patrol->SetEnabled(false);
+    if (auto* agent = GetComponent<NavMeshAgent>()) agent->SetEnabled(false);
 
     SpawnWallDecal(hit, shootDirection);
 

@@ -1,0 +1,70 @@
+#include "CombatFixture.hpp"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+struct RagdollRest : CombatFixture {
+    std::vector<Rigidbody*> ShotEnemy(EnemyController* e) {
+        Shoot(Vec3(0, 1.43f, 0), Vec3(0, 0, 1));
+        EXPECT_TRUE(e->IsDead());
+        return e->gameObject()->GetComponentsInChildren<Rigidbody>(true);
+    }
+    static int Sleeping(const std::vector<Rigidbody*>& bodies) {
+        int n = 0;
+        for (Rigidbody* rb : bodies) n += rb->IsSleeping() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(RagdollRest, AShotEnemyFallsSettlesAndRestsAndAHitWakesIt) {
+    auto* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 10));
+    floor->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+    EnemyController* e = SpawnEnemy("Characters/Enemy_Rifle", Vec3(0, 0, 10));
+    std::vector<Rigidbody*> bodies = ShotEnemy(e);
+    ASSERT_EQ(bodies.size(), 11u);
+    Rigidbody* chest = nullptr;
+    for (Rigidbody* rb : bodies)
+        if (rb->gameObject()->Name() == "chest") chest = rb;
+    ASSERT_NE(chest, nullptr);
+    float standing = chest->transform()->Position().y;
+
+    // Falling: awake, and it comes down as before.
+    world.RunSeconds(0.5f);
+    EXPECT_EQ(Sleeping(bodies), 0);
+    world.RunSeconds(5.5f);
+    EXPECT_LT(chest->transform()->Position().y, standing - 0.5f) << "lies on the floor";
+    EXPECT_GT(chest->transform()->Position().y, 0.0f) << "not through it";
+    EXPECT_EQ(Sleeping(bodies), 11) << "the whole ragdoll rests";
+    Vec3 rest = chest->transform()->Position();
+    world.RunSeconds(1.0f);
+    EXPECT_EQ(chest->transform()->Position(), rest);
+
+    // Hit again: it wakes and moves.
+    chest->AddForce(Vec3(0, 0, 40), ForceMode::Impulse);
+    EXPECT_FALSE(chest->IsSleeping());
+    world.RunSeconds(0.2f);
+    EXPECT_GT(glm::length(chest->transform()->Position() - rest), 0.1f);
+}
+
+TEST_F(RagdollRest, AWanderingEnemyStopsWalkingWhenItDies) {
+    auto* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 10));
+    floor->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+    NavMeshBuilder ground;
+    ground.AddBox(Vec3(0, -0.5f, 10), Vec3(15, 0.5f, 15));
+    ASSERT_TRUE(Nav::Bake(ground));
+    GameObject* go = SceneLoader::Instantiate("Characters/Enemy_Rifle");
+    go->transform()->SetPositionAndRotation(Vec3(0, 0, 10), Math::Euler(0, 180, 0));
+    world.Frame(1.0f / 60);  // not at its point yet: wandering
+    auto* e = go->GetComponent<EnemyController>();
+    auto* agent = go->GetComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent && agent->Enabled());
+    ShotEnemy(e);
+    EXPECT_FALSE(agent->Enabled());
+    EXPECT_FALSE(go->GetComponent<EnemyPatrolling>()->Enabled());
+}
+
+}  // namespace
