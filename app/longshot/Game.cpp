@@ -39,6 +39,7 @@
 #include "game_services/Analytics.hpp"
 #include "game_services/Modules.hpp"
 #include "modules_framework/GlobalEventsManager.hpp"
+#include "modules_consent/Agreva.hpp"
 #include "modules_remote_settings/Confivo.hpp"
 
 namespace longshot {
@@ -66,6 +67,8 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--script", out.script, "Replay a JSON list of pointer events")->check(CLI::ExistingFile);
     app.add_option("--record", out.record, "Write the session's pointer events as a script");
     app.add_flag("--print-save", out.printSave, "Print the stored progress (level, money, owned items, progress track, every stored key) as JSON and exit");
+    app.add_option("--consent", out.consent, "Answer the data-usage question (personalised ads): yes or no")
+        ->check(CLI::IsMember({"yes", "no"}));
     app.get_option("--bot")->excludes("--script");
     try {
         app.parse(argc, argv);
@@ -177,6 +180,15 @@ int Run(const Options& options) {
     game::LevelConfig::Inject();
     game::DatabaseConfig::Inject();
     game::Modules::Start();
+    if (!options.consent.empty()) {
+        // After the game's one-time wipe of an old install's settings, or the wipe takes the answer too.
+        if (!Prefs::HasKey("RemoveAllPrefs2")) {
+            Prefs::DeleteAll();
+            Prefs::SetInt("RemoveAllPrefs2", 1);
+        }
+        if (modules::Agreva* consent = game::Modules::Consent())
+            consent->SetUserConsent(options.consent == "yes" ? modules::UserConsent::Yes : modules::UserConsent::No);
+    }
     SceneLoader::InstallSceneLoader();
     RegisterScenes(world);
     game::AdsController::SetAlertSink([](const std::string& text, float seconds) {

@@ -28,6 +28,7 @@ struct Options {
     bool noAds = false;                 // run with the ads module's NoAds set
     int levels = 1;                     // levels played in a row by a playing run
     bool printSave = false;             // print the stored progress as JSON and exit
+    std::string consent;                // "yes" / "no": answers the data-usage question for this run
 };
 
 // Parses the command line; returns an exit code >= 0 when the program should stop

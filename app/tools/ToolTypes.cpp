@@ -12,7 +12,9 @@
 #include "game_levels/Levels.hpp"
 #include "game_player/Player.hpp"
 #include "game_services/Services.hpp"
+#include "modules_consent/Agreva.hpp"
 #include "modules_framework/ModuleConfig.hpp"
+#include "modules_ratavo/Ratavo.hpp"
 #include "modules_remote_settings/Confivo.hpp"
 #include "modules_storage/StorvikSettingsStore.hpp"
 #ifdef LS_HAS_GAME_UI
@@ -38,6 +40,8 @@ void RegisterContentTypes() {
     modules::RegisterFrameworkTypes();
     modules::RegisterStorageTypes();
     modules::RegisterRemoteSettingsTypes();
+    modules::RegisterConsentTypes();
+    modules::RegisterRatavoTypes();
     game::RegisterFlowTypes();
     game::RegisterServicesTypes();
     game::RegisterPlayerTypes();

@@ -222,7 +222,11 @@ class Level:
             if off>pc['scopeRotateLimit']-4: pt['rotation']=[0,round(((mid+180)%360)-180,1),0]
     def write(s):
         s.aim_points()
-        lp={'type':'LevelProperty','levelIndex':s.idx,'levelType':s.ltype,'points':[p['id'] for p in s.points],
+        # The level's slot counts from 0 (menu map page of twenty, boss portrait of five); the
+        # map page and its zone of five follow from it.
+        slot=s.idx-1
+        s.mapi,s.zone=slot//20,(slot%20)//5
+        lp={'type':'LevelProperty','levelIndex':slot,'levelType':s.ltype,'points':[p['id'] for p in s.points],
             'bulletCount':5,'moneyValue':200,'scenePrefab':'Environments/'+s.name,'sceneLocalPosition':[0,0,0],
             'sceneLocalEulerAngles':[0,0,0],'playerSpawnPoint':'spawn','mapIndex':s.mapi,'zoneIndex':s.zone}
         root={'name':s.name,'components':[lp],'children':[{'name':'PlayerSpawn','id':'spawn','position':s.spawn,'rotation':[0,0,0]}]+s.children}

@@ -91,7 +91,20 @@ LevelProperty* LevelController::GetLevelPropertyByLevelNumber(int levelNumber) {
     return asset->property.get();
 }
 
+void LevelController::PreviewLevel() {
+    if (_building || _createdLevel || levelDataModels.empty()) return;
+    ApplyDebugLevel();
+    _currentLevelData = GetCurrentLevelProperty();
+    if (_currentLevelData) BuildLevel(_currentLevelData);
+}
+
 void LevelController::PlayStoryLevel() {
+    if (_createdLevel && !_waiting) {
+        // Built behind the menu: start it.
+        _waiting = true;
+        StartRoutine(StartBuiltLevel());
+        return;
+    }
     if (_building || _createdLevel) {
         GameLogger::LogWarning("LevelController : the level is already built");
         return;
@@ -152,6 +165,12 @@ engine::Routine LevelController::WaitForLevelCreate() {
     if (Character* c = character.Get())
         if (c->CharacterStateMachine) c->SetRunStateAsCurrent();
     if (GameManager* gm = GameManager::Instance()) gm->StartGame(true);
+}
+
+engine::Routine LevelController::StartBuiltLevel() {
+    // As after a build on play: the level starts on a later frame.
+    co_await engine::NextFrame();
+    co_await WaitForLevelCreate();
 }
 
 }  // namespace game::levels

@@ -14,7 +14,12 @@ namespace {
 std::unique_ptr<modules::Confivo> g_confivo;
 }
 
+// The player-facing modules (consent, rating prompt): PlayerModules.cpp.
+void CreatePlayerModules();
+void ShutdownPlayerModules();
+
 void Modules::Create() {
+    CreatePlayerModules();
     if (g_confivo) return;
     g_confivo = std::make_unique<modules::Confivo>();
     try {
@@ -35,6 +40,7 @@ void Modules::Start() { modules::Kitmoor::StartModules(); }
 modules::Confivo* Modules::RemoteSettings() { return g_confivo.get(); }
 
 void Modules::Shutdown() {
+    ShutdownPlayerModules();
     if (!g_confivo) return;
     modules::Kitmoor::Unregister(g_confivo.get());
     g_confivo.reset();

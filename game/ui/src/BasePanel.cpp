@@ -52,4 +52,21 @@ void PopupsController::ClosePopups() {
     if (engine::GameObject* bg = backgroundImage.Get()) bg->SetActive(false);
 }
 
+std::string PopupsController::OpenPopupName() const {
+    for (const auto& ref : popups)
+        if (BasePopup* popup = ref.Get(); popup && popup->gameObject()->ActiveSelf()) return popup->popupName;
+    return "";
+}
+
+bool PopupsController::IsOpen(const std::string& popupName) const {
+    BasePopup* popup = Find(popupName);
+    return popup && popup->gameObject()->ActiveSelf();
+}
+
+BasePopup* PopupsController::Find(const std::string& popupName) const {
+    for (const auto& ref : popups)
+        if (BasePopup* popup = ref.Get(); popup && popup->popupName == popupName) return popup;
+    return nullptr;
+}
+
 }  // namespace game

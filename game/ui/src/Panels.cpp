@@ -14,83 +14,8 @@
 
 namespace game {
 
-namespace {
-int MenuLevelNumber() {
-    BaseLevelController* lc = BaseLevelController::Instance();
-    if (!lc) return 1;
-    return lc->debugLevel >= 1 && DevHooks::Enabled() ? lc->debugLevel : lc->CurrentLevel();
-}
-}  // namespace
-
 void FinishPanel::Finish(int score) {
     if (engine::UiText* t = scoreText.Get()) t->SetText(Utils::NumberToString(static_cast<float>(score)));
-}
-
-// ---- loading
-
-void LoadingPanel::OpenFirstLoading() {
-    if (engine::UiImage* bar = loadingFillBar.Get()) bar->fillAmount = 0;
-    StopAllRoutines();
-    StartRoutine(Redirect(true));
-}
-
-void LoadingPanel::OpenLoading() {
-    GameLogger::LogMessage("OpenLoading");
-    StopAllRoutines();
-    StartRoutine(Redirect(false));
-}
-
-engine::Routine LoadingPanel::Redirect(bool startBar) {
-    if (startBar) {
-        if (engine::UiImage* bar = loadingFillBar.Get()) {
-            engine::Ref<engine::UiImage> ref(bar);
-            engine::Tween::Cancel(_tweenId);
-            _tweenId = engine::Tween::Value(0.0f, 1.0f, waitTime,
-                                            [ref](float v) {
-                                                if (engine::UiImage* b = ref.Get()) b->fillAmount = v;
-                                            })
-                           .SetEase(engine::Ease::InOutCirc)
-                           .SetLoops(-1, engine::LoopType::PingPong)
-                           .SetTarget(bar)
-                           .Id();
-        }
-    }
-    co_await engine::Seconds(waitTime);
-    BaseUIController* ui = BaseUIController::Instance();
-    // The level may have started meanwhile: then the loading screen is gone.
-    if (!ui || ui->CurrentPanel() != this) co_return;
-    BaseLevelController* lc = BaseLevelController::Instance();
-    if ((lc ? lc->CurrentLevel() : 1) > 3) {
-        ui->OpenUIPanel("DailyReward");
-        engine::Prefs::SetInt(BaseUIController::DailyRewardKey, 1);
-    } else {
-        ui->OpenPanel("Menu");
-    }
-}
-
-void LoadingPanel::OnDestroy() { engine::Tween::Cancel(_tweenId); }
-
-// ---- menu
-
-void MenuPanel::Init() {
-    BasePanel::Init();
-    if (!_wired && playButton) {
-        playButton->onClick.Add(this, [this] { Play(); });
-        _wired = true;
-    }
-    OnOpen();
-}
-
-void MenuPanel::OnOpen() {
-    int n = MenuLevelNumber();
-    if (engine::UiText* t = levelText.Get()) t->SetText("Level " + std::to_string(n));
-    if (engine::GameObject* gift = dailyGiftButton.Get()) gift->SetActive(n > 3);
-}
-
-void MenuPanel::Play() {
-    if (BaseUIController* ui = BaseUIController::Instance()) ui->OpenUIPanel("Loading");
-    HapticController::TriggerLight();
-    if (EventController* hub = EventController::Instance()) hub->OnStartStoryLevel.Raise();
 }
 
 // ---- game over

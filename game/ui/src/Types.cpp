@@ -62,15 +62,7 @@ void RegisterUiGameTypes() {
         .Field("tutorialDescriptionTextMeshPro", &TutorialPanel::tutorialDescriptionTextMeshPro)
         .Field("tutorialHintText", &TutorialPanel::tutorialHintText);
     r.Component<FinishPanel>("FinishPanel").Base<BasePanel>().Field("scoreText", &FinishPanel::scoreText);
-    r.Component<LoadingPanel>("LoadingPanel")
-        .Base<BasePanel>()
-        .Field("loadingFillBar", &LoadingPanel::loadingFillBar)
-        .Field("waitTime", &LoadingPanel::waitTime);
-    r.Component<MenuPanel>("MenuPanel")
-        .Base<BasePanel>()
-        .Field("playButton", &MenuPanel::playButton)
-        .Field("levelText", &MenuPanel::levelText)
-        .Field("dailyGiftButton", &MenuPanel::dailyGiftButton);
+    RegisterMenuTypes();
     r.Component<GameOverPanel>("GameOverPanel")
         .Base<BasePanel>()
         .Field("titleText", &GameOverPanel::titleText)

@@ -36,6 +36,9 @@ public:
     virtual LevelProperty* GetLevelPropertyByLevelNumber(int /*levelNumber*/) { return nullptr; }
     virtual LevelProperty* CurrentLevelData() const { return nullptr; }
     virtual void OnCreateSpecialLevel(LevelProperty* /*levelProperty*/, engine::GameObject* /*createdLevel*/) {}
+    // Builds the current level without starting it (the menu shows it behind
+    // its frame); play then starts the built level.
+    virtual void PreviewLevel() {}
 
 protected:
     // Applies the debug level when it is set.

@@ -38,6 +38,7 @@ using OnShowTapToRun = engine::Event<bool>;
 using OnChangeGameStatData = engine::Event<int, GameStatType>;
 using OnChangeMusicEvent = engine::Event<bool>;
 using OnChangeSfxEvent = engine::Event<bool>;
+using OnChangeAimSensitivityEvent = engine::Event<float>;  // the stored "AimSensitivity", 0.25..2.5
 
 class BaseEventController : public BaseController {
 public:
@@ -79,6 +80,7 @@ public:
     game::OnChangeGameStatData OnChangeGameStatData;
     game::OnChangeMusicEvent OnChangeMusicEvent;
     game::OnChangeSfxEvent OnChangeSfxEvent;
+    game::OnChangeAimSensitivityEvent OnChangeAimSensitivityEvent;
 
     void Init() override { BaseEventController::Init(); }
     const char* TypeName() const override { return "EventController"; }

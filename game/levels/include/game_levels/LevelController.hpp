@@ -50,6 +50,7 @@ public:
     // Handler of OnStartStoryLevel: builds the current level and starts it on a later frame.
     void PlayStoryLevel();
     void PlayContractLevel() {}
+    void PreviewLevel() override;
 
     LevelProperty* GetCurrentLevelProperty() override;
     LevelProperty* GetLevelPropertyByLevelNumber(int levelNumber) override;
@@ -68,6 +69,7 @@ public:
 
 private:
     engine::Routine WaitForLevelCreate();
+    engine::Routine StartBuiltLevel();
     bool BuildLevel(LevelProperty* asset);
 
     static inline engine::Ref<LevelController> _instance;

@@ -3,6 +3,8 @@
 // any scene, and kept until the app quits.
 namespace modules {
 class Confivo;
+class Agreva;
+class Ratavo;
 }
 
 namespace game {
@@ -16,6 +18,9 @@ struct Modules {
     static void Start();
     // The remote-settings module, or null before Create.
     static modules::Confivo* RemoteSettings();
+    // The consent and rating-prompt modules, or null before Create.
+    static modules::Agreva* Consent();
+    static modules::Ratavo* Rating();
     static void Shutdown();
 };
 

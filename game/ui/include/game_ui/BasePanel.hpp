@@ -44,6 +44,10 @@ public:
     void OnDestroy() override;
     void OpenPopup(const std::string& popupName);
     void ClosePopups();
+    // The first shown popup's name, or "" when none is open.
+    std::string OpenPopupName() const;
+    bool IsOpen(const std::string& popupName) const;
+    BasePopup* Find(const std::string& popupName) const;
 
     const char* TypeName() const override { return "PopupsController"; }
 

@@ -13,6 +13,7 @@
 #include "game_player/TutorialTrigger.hpp"
 #include "game_progression/TutorialController.hpp"
 #include "game_ui/BasePanel.hpp"
+#include "game_ui/MenuPanels.hpp"
 
 namespace game {
 
@@ -123,38 +124,6 @@ public:
 class StorePanel : public BasePanel {
 public:
     const char* TypeName() const override { return "StorePanel"; }
-};
-
-// First screen of a run and the short wait after play: a moving bar, then the
-// menu (or the daily reward from level 4 on).
-class LoadingPanel : public BasePanel {
-public:
-    engine::Ref<engine::UiImage> loadingFillBar;
-    float waitTime = 3;
-
-    void OpenFirstLoading();
-    void OpenLoading();
-    void OnDestroy() override;
-    const char* TypeName() const override { return "LoadingPanel"; }
-
-private:
-    engine::Routine Redirect(bool startBar);
-    int _tweenId = -1;
-};
-
-class MenuPanel : public BasePanel {
-public:
-    engine::Ref<engine::UiButton> playButton;
-    engine::Ref<engine::UiText> levelText;
-    engine::Ref<engine::GameObject> dailyGiftButton;
-
-    void Init() override;
-    void OnOpen() override;
-    void Play();
-    const char* TypeName() const override { return "MenuPanel"; }
-
-private:
-    bool _wired = false;
 };
 
 class DailyGiftPanel : public BasePanel {
