@@ -1,4 +1,5 @@
 #include "Bot.hpp"
+#include "ScreenBot.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +215,18 @@ void AimBot::Step() {
     if (StepScreens()) return;
     auto* gm = game::GameManager::Instance();
     if (!gm) return;
+    if (!gm->isGameStart) {
+        // The screens before a level: press what a player presses, one tap at a time.
+        if (_phaseTime > 0.4f)
+            if (auto target = ScreenTapTarget()) {
+                _pointer = *target;
+                Input::InjectPointerDownViewport(_pointer);
+                _pressed = true;
+                _tapFrames = 1;
+                _phaseTime = 0;
+                return;
+            }
+    }
     if (gm->isTutorial) {  // the tutorial panel waits for a tap
         if (_phaseTime > 0.3f) {
             Tap();

@@ -220,7 +220,8 @@ int Run(const Options& options) {
     std::optional<AimBot> bot;
     if (options.bot) bot.emplace(options.seed);
     int startLevel = options.level;
-    if (startLevel <= 0 && playing) startLevel = std::max(1, Prefs::GetInt("Level", 1));
+    // The bot and scripts without a level start where a player does: the first screen of the app.
+    if (startLevel <= 0 && playing && !options.bot && !script) startLevel = std::max(1, Prefs::GetInt("Level", 1));
     if (startLevel > 0) {
         // As a scene that asked for an immediate start: the stored level, and AutoStart = 0.
         if (!Prefs::HasKey("RemoveAllPrefs2")) {
@@ -328,7 +329,10 @@ int Run(const Options& options) {
             if (exitCode == 0 && levelsDone < options.levels)
                 printReport(reporter && reporter.Get() != reported.Get() ? reporter.Get() : nullptr);
         } else if (headless) {
-            std::cout << "{\"scene\":\"" << world.ActiveSceneName() << "\",\"frames\":" << frames
+            game::BaseUIController* ui = game::BaseUIController::Instance();
+            game::BasePanel* panel = ui ? ui->CurrentPanel() : nullptr;
+            std::cout << "{\"scene\":\"" << world.ActiveSceneName() << "\",\"panel\":\"" << (panel ? panel->panelName : "")
+                      << "\",\"frames\":" << frames
                       << ",\"gameSeconds\":" << Time::time << "}" << std::endl;
         }
     } catch (const std::exception& e) {

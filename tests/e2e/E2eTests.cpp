@@ -217,6 +217,20 @@ int Named(const std::vector<nlohmann::json>& events, const std::string& name) {
 
 }  // namespace
 
+// ---- the screens before a level
+
+namespace {
+
+// A data folder whose stored level is `level`, past the game's one-time wipe.
+void StoreLevel(const fs::path& dataDir, int level) {
+    fs::create_directories(dataDir);
+    auto store = engine::SettingsStore::OpenFile(dataDir / "settings.db");
+    store->SetInt("RemoveAllPrefs2", 1);
+    store->SetInt("Level", level);
+}
+
+}  // namespace
+
 TEST_F(E2eTest, BotRunAcrossThreeLevelsShowsInterstitialsBetweenThemAndWins) {
     RunResult r = Play("--bot --seed 1 --level 1 --levels 3 --max-seconds 300", base);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -256,4 +270,52 @@ TEST_F(E2eTest, AdsThatNeverLoadNeverHoldTheGameUp) {
     auto events = Events(base);
     EXPECT_GE(Named(events, "ad_error_data"), 3) << "every format's failed loads are reported";
     EXPECT_EQ(Impressions(events, "INTER"), 0);
+
+TEST_F(E2eTest, AFreshStartWaitsForTheConsentAnswer) {
+    RunResult r = Play("--max-seconds 10", base);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["panel"], "Loading") << r.lastLine;
+    EXPECT_EQ(StoredInt(base, "AgrevaUserConsent"), -1);
+}
+
+TEST_F(E2eTest, TheFirstLoadingGoesOnAfterTheAnswer) {
+    struct Case {
+        const char* consent;
+        int level;
+        const char* panel;
+        int stored;
+    } cases[] = {
+        {"yes", 1, "Menu", 1},
+        {"no", 1, "Menu", 2},
+        {"yes", 3, "Menu", 1},
+        {"yes", 4, "DailyReward", 1},
+        {"no", 7, "DailyReward", 2},
+    };
+    for (const auto& c : cases) {
+        fs::path dir = base / (std::string(c.consent) + std::to_string(c.level));
+        StoreLevel(dir, c.level);
+        RunResult r = Play(std::string("--consent ") + c.consent + " --max-seconds 6", dir);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_EQ(r.report["panel"], c.panel) << "level " << c.level << ": " << r.lastLine;
+        EXPECT_EQ(StoredInt(dir, "AgrevaUserConsent"), c.stored);
+        EXPECT_EQ(StoredInt(dir, "Level"), c.level);
+    }
+    // Three seconds of bar after the answer: still loading at two.
+    fs::path early = base / "early";
+    RunResult r = Play("--consent yes --max-seconds 2", early);
+    EXPECT_EQ(r.report["panel"], "Loading") << r.lastLine;
+}
+
+TEST_F(E2eTest, TheBotPlaysFromTheFirstScreen) {
+    fs::path rec = base / "run.json";
+    fs::create_directories(base);
+    RunResult bot = Play("--bot --seed 1 --max-seconds 120 --record " + rec.string(), base / "bot");
+    ASSERT_EQ(bot.exitCode, 0) << bot.stderrText;
+    EXPECT_EQ(bot.report["result"], "won") << bot.lastLine;
+    EXPECT_EQ(bot.report["level"], 1);
+    EXPECT_EQ(StoredInt(base / "bot", "AgrevaUserConsent"), 1) << "the bot answers yes";
+    // The recording answers the question and presses play again.
+    RunResult replay = Play("--seed 1 --max-seconds 120 --script " + rec.string(), base / "replay");
+    ASSERT_EQ(replay.exitCode, 0) << replay.stderrText;
+    EXPECT_EQ(replay.lastLine, bot.lastLine);
 }

@@ -14,10 +14,6 @@ namespace {
 std::unique_ptr<modules::Confivo> g_confivo;
 }
 
-// The player-facing modules (consent, rating prompt): PlayerModules.cpp.
-void CreatePlayerModules();
-void ShutdownPlayerModules();
-
 void Modules::Create() {
     CreatePlayerModules();
     if (g_confivo) return;

@@ -33,7 +33,7 @@ void Configure(M& module, const char* path) {
 }
 }  // namespace
 
-void CreatePlayerModules() {
+void Modules::CreatePlayerModules() {
     if (!g_consent) {
         modules::RegisterConsentTypes();
         g_consent = std::make_unique<modules::Agreva>();
@@ -49,7 +49,7 @@ void CreatePlayerModules() {
     }
 }
 
-void ShutdownPlayerModules() {
+void Modules::ShutdownPlayerModules() {
     g_rating.reset();  // unregisters itself
     g_consent.reset();
 }

@@ -42,6 +42,17 @@ void SetShown(engine::GameObject* go, bool shown) {
     if (go) go->SetActive(shown);
 }
 
+// Lays a row's shown children out side by side about its centre.
+void CentreShownChildren(engine::Transform* row, float spacing) {
+    if (!row) return;
+    std::vector<engine::UiRect*> shown;
+    for (engine::Transform* child : row->Children())
+        if (child->gameObject()->ActiveSelf())
+            if (auto* r = child->gameObject()->GetComponent<engine::UiRect>()) shown.push_back(r);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i]->anchoredPosition.x = (static_cast<float>(i) - (static_cast<float>(shown.size()) - 1) / 2) * spacing;
+}
+
 std::string FormatSensitivity(float v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.2fx", static_cast<double>(v));
@@ -274,15 +285,7 @@ void MenuPanel::Play() {
 
 void MenuPanel::ArrangeBottomRow() {
     // The row's buttons stay centred whether the gift is there or not.
-    engine::UiRect* row = bottomHolder.Get();
-    if (!row) return;
-    std::vector<engine::UiRect*> shown;
-    for (engine::Transform* child : row->transform()->Children())
-        if (child->gameObject()->ActiveSelf())
-            if (auto* r = child->gameObject()->GetComponent<engine::UiRect>()) shown.push_back(r);
-    const float spacing = 340;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        shown[i]->anchoredPosition.x = (static_cast<float>(i) - (static_cast<float>(shown.size()) - 1) / 2) * spacing;
+    if (engine::UiRect* row = bottomHolder.Get()) CentreShownChildren(row->transform(), 340);
 }
 
 void MenuPanel::OnBannerShown() {
@@ -387,6 +390,7 @@ void SettingsPopup::OnOpen() {
     FirstActivation();
     const std::string current = CurrentPanelName();
     SetShown(restartLevelButton, current != "Menu");
+    if (engine::UiButton* b = restartLevelButton.Get()) CentreShownChildren(b->transform()->Parent(), 370);
     if (engine::UiToggle* t = consentToggle.Get()) {
         modules::Agreva* consent = Modules::Consent();
         t->SetIsOn(consent && consent->UserConsent() == modules::UserConsent::Yes, false);

@@ -218,10 +218,10 @@ def settings_popup():
     rows = []
     for i, (t, tid) in enumerate([('Sound effects', 'sfxToggle'), ('Music', 'musicToggle'),
                                   ('Personalised ads', 'consentToggle')]):
-        y = -190 - 105 * i
+        y = -175 - 95 * i
         rows += [row_label(t, y) | {'name': t.replace(' ', '') + 'Label'}, toggle(t.replace(' ', '') + 'Switch', tid, y)]
-    y = -190 - 105 * 3
-    slider = obj('SensitivitySlider', [rect((0.5, 1), pos=(-40, y - 80), size=(600, 60)),
+    y = -175 - 95 * 3
+    slider = obj('SensitivitySlider', [rect((0.5, 1), pos=(-40, y - 75), size=(600, 60)),
                                        image('#00000001', raycast=True),
                                        {'type': 'ValueSlider', 'minValue': 0.25, 'maxValue': 2.5, 'value': 1,
                                         'fill': 'sensFill', 'knob': 'sensKnob'}], [
@@ -235,13 +235,15 @@ def settings_popup():
                  oid='sensText'),
              slider]
     buttons = [
-        button('Resume', 'RESUME', rect((0.5, 0), pos=(0, 330), size=(700, 120)), ORANGE, INK, 50, 'setResume'),
-        button('Restart', 'RESTART LEVEL', rect((0.5, 0), pos=(0, 195), size=(700, 110)), PANEL, CREAM, 44,
-               'setRestart'),
-        button('Menu', 'MAIN MENU', rect((0.5, 0), pos=(0, 70), size=(700, 110)), PANEL, CREAM, 44, 'setMenu'),
+        button('Resume', 'RESUME', rect((0.5, 0), pos=(0, 240), size=(700, 120)), ORANGE, INK, 50, 'setResume'),
+        # Restart is shown in a level only; the row centres what it shows.
+        obj('ButtonRow', [rect((0.5, 0), pos=(0, 95), size=(740, 110))], [
+            button('Restart', 'RESTART', rect(pos=(-185, 0), size=(340, 110)), PANEL, CREAM, 42, 'setRestart'),
+            button('Menu', 'MAIN MENU', rect(pos=(185, 0), size=(340, 110)), PANEL, CREAM, 42, 'setMenu'),
+        ]),
     ]
     buttons[0]['children'][0]['id'] = 'setResumeText'
-    card = obj('Card', [rect(size=(900, 1000)), image(CARD, 'Sprites/Ui/Card', True)], [
+    card = obj('Card', [rect(size=(900, 900)), image(CARD, 'Sprites/Ui/Card', True)], [
         obj('Accent', [rect((0.5, 1), size=(160, 12), pos=(0, -34)), image(ORANGE, 'Sprites/Ui/Pill')]),
         obj('Title', [rect((0.5, 1), pos=(0, -95), size=(700, 100)), text('SETTINGS', 64, CREAM, True)], oid='setTitle'),
     ] + rows + buttons)

@@ -21,6 +21,9 @@ struct Modules {
     // The consent and rating-prompt modules, or null before Create.
     static modules::Agreva* Consent();
     static modules::Ratavo* Rating();
+    // Only the consent and rating-prompt modules (Create makes them too); for tests.
+    static void CreatePlayerModules();
+    static void ShutdownPlayerModules();
     static void Shutdown();
 };
 
