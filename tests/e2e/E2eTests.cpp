@@ -270,6 +270,7 @@ TEST_F(E2eTest, AdsThatNeverLoadNeverHoldTheGameUp) {
     auto events = Events(base);
     EXPECT_GE(Named(events, "ad_error_data"), 3) << "every format's failed loads are reported";
     EXPECT_EQ(Impressions(events, "INTER"), 0);
+}
 
 TEST_F(E2eTest, AFreshStartWaitsForTheConsentAnswer) {
     RunResult r = Play("--max-seconds 10", base);
