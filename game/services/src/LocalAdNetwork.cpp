@@ -1,4 +1,5 @@
 #include "game_services/LocalAdNetwork.hpp"
+#include "modules_consent/Agreva.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,9 @@ void LocalAdNetwork::FinishLoad(Kind kind) {
     s.adIndex = _random.Range(0, static_cast<int>(_config->ads.size()));
     const HouseAd& ad = _config->ads[static_cast<std::size_t>(s.adIndex)];
     s.data.CreativeId = ad.picture.substr(ad.picture.rfind('/') == std::string::npos ? 0 : ad.picture.rfind('/') + 1);
+    // Personalised only with the player's consent; refused or unanswered asks for non-personalised ads.
+    const modules::Agreva* consent = modules::Agreva::Instance();
+    s.data.RawData = consent && consent->PersonalisedAdsAllowed() ? "personalised=1" : "npa=1";
     s.loaded = true;
     AdDataInitialized.Raise(s.data);
     RaiseLoaded(kind);

@@ -17,6 +17,7 @@
 #include "game_flow/GameLogger.hpp"
 #include "game_flow/GameManager.hpp"
 #include "game_player/LevelProperty.hpp"
+#include "game_services/AdsController.hpp"
 #include "game_services/Audio.hpp"
 #include "game_services/Modules.hpp"
 #include "game_ui/UIController.hpp"
@@ -220,8 +221,18 @@ void MenuPanel::Init() {
     if (!_wired) {
         _wired = true;
         if (engine::UiButton* b = playButton.Get()) b->onClick.Add(this, [this] { Play(); });
-        // The ads module's banner events arrive through the ads facade once it is in the game.
+        // The banner comes and goes through the ads facade, which hears the ads module's events.
+        _bannerHandler = AdsController::BannerVisibilityChanged().Add(this, [this](bool shown) {
+            if (shown)
+                OnBannerShown();
+            else
+                OnBannerHidden();
+        });
     }
+    if (AdsController::IsBannerShowing())
+        OnBannerShown();
+    else
+        OnBannerHidden();
     const int n = MenuLevelNumber();
     SetShown(dailyGiftButton.Get(), n > 3);
     ArrangeBottomRow();
@@ -296,7 +307,10 @@ void MenuPanel::OnBannerHidden() {
     if (engine::UiRect* r = bottomHolder.Get()) r->anchoredPosition.y = BottomWithoutBanner;
 }
 
-void MenuPanel::OnDestroy() {}
+void MenuPanel::OnDestroy() {
+    AdsController::BannerVisibilityChanged().Remove(_bannerHandler);
+    _bannerHandler = 0;
+}
 
 // ---------------------------------------------------------------- slider
 

@@ -169,7 +169,8 @@ def menu_panel():
     offsets = [[0, HOLDER_H / 2 - ZONE_H * (z + 1) - ZONE_H / 2] for z in range(4)]
     holder = obj('MapHolder', [rect(size=(HOLDER_W, HOLDER_H), pos=offsets[0]), image('#FFFFFF', 'Sprites/Maps/Map0')],
                  [marker(i) for i in range(20)], 'mapHolder')
-    frame = obj('MapFrame', [rect((0.5, 0), (0.5, 1), pos=(0, 125), size=(940, -610)), image(CREAM, 'Sprites/Ui/Card')], [
+    # From 490 above the bottom to 180 below the top.
+    frame = obj('MapFrame', [rect((0.5, 0), (0.5, 1), pos=(0, 155), size=(940, -670)), image(CREAM, 'Sprites/Ui/Card')], [
         obj('Window', [rect((0, 0), (1, 1), size=(-20, -20)), image(INK, 'Sprites/Ui/Card', True),
                        {'type': 'UiMask', 'showMaskGraphic': True}], [holder]),
     ])
@@ -180,11 +181,12 @@ def menu_panel():
                extra=[{'type': 'UiAction', 'action': 2, 'argument': 'Settings'}], sprite='Sprites/Ui/Circle') | {
             'children': [obj('Gear', [rect(size=(76, 76)), image(CREAM, 'Sprites/Menu/Gear')])]},
     ])
-    play = obj('PlayPulse', [rect((0.5, 0), pos=(0, 335), size=(560, 160)),
+    play = obj('PlayPulse', [rect((0.5, 0), pos=(0, 405), size=(520, 140)),
                              {'type': 'UIAnimation', 'scaleFactor': 1.06, 'time': 0.6, 'tweenType': 15,
                               'isPingPongLoop': True}], [
-        button('Play', 'PLAY', rect(size=(560, 160)), ORANGE, INK, 64, 'menuPlay')])
-    row = obj('BottomRow', [rect((0.5, 0), pos=(0, 150), size=(1000, 120))], [
+        button('Play', 'PLAY', rect(size=(520, 140)), ORANGE, INK, 64, 'menuPlay')])
+    # The row's bottom edge sits at its anchored y: 150, or 200 over a banner.
+    row = obj('BottomRow', [rect((0.5, 0), pos=(0, 150), size=(1000, 120), pivot=(0.5, 0))], [
         button('Store', 'STORE', rect((0.5, 0.5), pos=(-340, 0), size=(300, 120)), INK + 'E6', CREAM, 46,
                extra=[{'type': 'UiAction', 'action': 0, 'argument': 'Store'}]),
         button('Contracts', 'MISSIONS', rect((0.5, 0.5), pos=(0, 0), size=(300, 120)), INK + 'E6', CREAM, 46,

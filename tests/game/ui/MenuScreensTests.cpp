@@ -6,6 +6,7 @@
 #include "UiFixture.hpp"
 #include "engine_input/Input.hpp"
 #include "game_player/LevelProperty.hpp"
+#include "game_services/AdsController.hpp"
 #include "game_services/Audio.hpp"
 #include "game_services/Modules.hpp"
 #include "game_ui/MenuPanels.hpp"
@@ -348,10 +349,14 @@ TEST_F(MenuFixture, TheBottomRowKeepsClearOfTheBanner) {
     BuildMenuScene(2);
     engine::Prefs::SetInt("LoadingPanel", 1);
     ui->Init();
-    menu->OnBannerShown();
+    EXPECT_EQ(menu->bottomHolder->anchoredPosition.y, 150) << "no banner yet";
+    AdsController::BannerVisibilityChanged().Raise(true);
     EXPECT_EQ(menu->bottomHolder->anchoredPosition.y, 200);
-    menu->OnBannerHidden();
+    AdsController::BannerVisibilityChanged().Raise(false);
     EXPECT_EQ(menu->bottomHolder->anchoredPosition.y, 150);
+    engine::Destroy(menu->gameObject());
+    world.Frame(1.0f / 30);
+    AdsController::BannerVisibilityChanged().Raise(true);  // the menu has gone with its scene
 }
 
 // ---- settings

@@ -127,7 +127,7 @@ private:
     void ArrangeBottomRow();
     bool _wired = false;
     int _mapSpriteIndex = -1;
-    int _bannerShown = 0, _bannerHidden = 0;  // ads module subscriptions
+    engine::HandlerId _bannerHandler = 0;
 };
 
 // A horizontal value slider: press or drag along the track.
