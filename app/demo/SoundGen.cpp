@@ -237,6 +237,109 @@ Wave Music() {
     return w;
 }
 
+// ---- songs: the menu theme and one piece per land of the chapters
+
+enum class Lead { Pluck, Bell, Reed, Saw };
+
+struct Song {
+    double bpm;
+    int key;                 // semitones from A3 (220 Hz)
+    int roots[4];            // chord roots of the four bars, from the key
+    bool minor[4];           // minor chord per bar
+    int bars;                // 8: the progression twice, the second time with the lead up an octave
+    Lead lead;
+    double kick, snare, hat, pad;  // levels
+    bool drive;              // eighth-note bass instead of one per beat
+    std::uint32_t seed;
+};
+
+double LeadVoice(Lead lead, double hz, double t, double age) {
+    double p = 2 * kPi * hz * t;
+    switch (lead) {
+        case Lead::Pluck: return (std::sin(p) + 0.4 * std::sin(2 * p) + 0.2 * std::sin(3 * p)) * std::exp(-age * 9.0);
+        case Lead::Bell: return (std::sin(p) + 0.5 * std::sin(2.76 * p)) * std::exp(-age * 3.5);
+        case Lead::Reed: {
+            double vib = std::sin(2 * kPi * 5.5 * t) * 0.004;
+            double q = p * (1 + vib);
+            return (std::sin(q) + 0.33 * std::sin(3 * q) + 0.2 * std::sin(5 * q)) * std::min(1.0, age * 20) * std::exp(-age * 2.0);
+        }
+        case Lead::Saw: {
+            double v = 0;
+            for (int h = 1; h <= 6; ++h) v += std::sin(h * p) / h;
+            return v * 0.6 * std::exp(-age * 5.0);
+        }
+    }
+    return 0;
+}
+
+Wave MakeSong(const Song& song) {
+    const double beat = 60.0 / song.bpm;
+    const double barLen = 4 * beat;
+    const double length = song.bars * barLen;
+    auto hz = [&](int semis) { return 220.0 * std::pow(2.0, (song.key + semis) / 12.0); };
+    // A melody over the chord tones, one note per eighth, fixed by the seed.
+    Noise pick(song.seed);
+    std::vector<int> melody(static_cast<std::size_t>(song.bars * 8));
+    int prev = 0;
+    for (auto& m : melody) {
+        int step = static_cast<int>((pick() * 0.5 + 0.5) * 5) - 2;  // -2..2 chord steps
+        prev = std::clamp(prev + step, 0, 5);
+        m = (pick() > 0.55) ? -1 : prev;  // rests give it air
+    }
+    Noise n(song.seed + 7);
+    Wave w = Make(length, [&](double t, int) {
+        int barNo = static_cast<int>(t / barLen);
+        int bar = barNo % 4;
+        int root = song.roots[bar];
+        int third = song.minor[bar] ? 3 : 4;
+        const int tones[6] = {0, third, 7, 12, 12 + third, 19};
+        double inBeat = std::fmod(t, beat);
+        int beatNo = static_cast<int>(t / beat) % 4;
+        double v = 0;
+        // Bass.
+        double bassAge = song.drive ? std::fmod(t, beat / 2) : inBeat;
+        v += 0.45 * std::sin(2 * kPi * hz(root - 24) * t) * std::exp(-bassAge * (song.drive ? 7.0 : 2.5));
+        // Pad: the chord, soft and slowly breathing.
+        if (song.pad > 0) {
+            double pad = 0;
+            for (int k : {0, third, 7}) pad += std::sin(2 * kPi * hz(root + k) * t) + 0.2 * std::sin(4 * kPi * hz(root + k) * t);
+            double inBar = std::fmod(t, barLen);
+            v += song.pad * 0.08 * pad * std::min(1.0, inBar / 0.4) * (0.8 + 0.2 * std::sin(2 * kPi * t / barLen));
+        }
+        // Lead.
+        int eighth = static_cast<int>(t / (beat / 2));
+        int note = melody[static_cast<std::size_t>(eighth) % melody.size()];
+        if (note >= 0) {
+            double age = std::fmod(t, beat / 2);
+            int octave = barNo >= 4 ? 12 : 0;
+            v += 0.22 * LeadVoice(song.lead, hz(root + tones[note] + octave), t, age);
+        }
+        // Drums: kick on 1 and 3, snare on 2 and 4, hats on the off-beats.
+        if (beatNo % 2 == 0) v += song.kick * std::sin(2 * kPi * 55 * inBeat * (1 - inBeat)) * std::exp(-inBeat * 18.0);
+        if (beatNo % 2 == 1) v += song.snare * n() * std::exp(-inBeat * 22.0);
+        double off = std::fmod(t, beat / 2);
+        if (static_cast<int>(t / (beat / 2)) % 2 == 1 && off < 0.03) v += song.hat * n();
+        return v;
+    });
+    LowPass(w, [](double) { return 6000.0; });
+    Normalize(w, 0.6);
+    Fade(w, 0.005, 0.005);
+    return w;
+}
+
+// Quiet wind for the levels' air: low-passed noise with slow gusts; loops.
+Wave Wind() {
+    Noise n(71);
+    const double length = 6.0;
+    Wave w = Make(length, [&](double t, int) {
+        double gust = 0.55 + 0.3 * std::sin(2 * kPi * t / length) + 0.15 * std::sin(2 * kPi * 3 * t / length);
+        return n() * gust;
+    });
+    LowPass(w, [](double) { return 500.0; });
+    Normalize(w, 0.35);
+    return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,6 +362,14 @@ int main(int argc, char** argv) {
         {"Rotor", Rotor()},
         {"MusicLoop", Music()},
         {"Button", Button()},
+        {"Wind", Wind()},
+        // bpm, key, roots, minor, bars, lead, kick, snare, hat, pad, drive, seed
+        {"MenuTheme", MakeSong({84, 5, {0, -4, 3, -2}, {true, false, false, false}, 8, Lead::Bell, 0.25, 0.0, 0.04, 1.0, false, 81})},
+        {"LevelCoast", MakeSong({100, 0, {0, -2, -4, -5}, {true, false, false, false}, 8, Lead::Pluck, 0.45, 0.12, 0.07, 0.5, false, 82})},
+        {"LevelDesert", MakeSong({92, 7, {0, -2, -4, -5}, {true, false, false, false}, 8, Lead::Reed, 0.5, 0.15, 0.05, 0.4, false, 83})},
+        {"LevelJungle", MakeSong({112, -2, {0, 5, 3, -2}, {true, true, false, false}, 8, Lead::Pluck, 0.55, 0.2, 0.09, 0.3, true, 84})},
+        {"LevelSnow", MakeSong({76, 3, {0, -4, 3, -2}, {true, false, false, false}, 8, Lead::Bell, 0.35, 0.08, 0.03, 1.0, false, 85})},
+        {"LevelCity", MakeSong({120, -4, {0, -4, 3, -2}, {true, false, false, false}, 8, Lead::Saw, 0.6, 0.25, 0.1, 0.3, true, 86})},
     };
     int failures = 0;
     for (const auto& o : outs) {

@@ -3,6 +3,7 @@
 #include "game_flow/Flow.hpp"
 #include "game_services/AdsController.hpp"
 #include "game_services/Audio.hpp"
+#include "game_services/Music.hpp"
 #include "game_services/LocalAdNetwork.hpp"
 #include "modules_ads/AdvaloConfig.hpp"
 #include "game_services/Services.hpp"
@@ -90,6 +91,27 @@ void RegisterServicesTypes() {
         .Field("musicSources", &AudioController::musicSources)
         .Field("sfxSources", &AudioController::sfxSources);
     r.Component<AudioChecker>("AudioChecker");
+    r.Component<MusicDirector>("MusicDirector")
+        .Field("menuSource", &MusicDirector::menuSource)
+        .Field("levelSource", &MusicDirector::levelSource)
+        .Custom(
+            "chapterClips",
+            [](MusicDirector& m, const engine::Json& j, engine::LoadContext& ctx) {
+                if (!j.is_array()) ctx.Fail(std::string("expected a list of clip paths, got ") + j.type_name());
+                std::vector<std::shared_ptr<engine::AudioClip>> clips;
+                for (const auto& item : j) {
+                    if (!item.is_string()) ctx.Fail(std::string("expected a clip path, got ") + item.type_name());
+                    auto clip = engine::AudioClip::Load(item.get<std::string>());
+                    if (!clip) ctx.Fail("clip not found: " + item.get<std::string>());
+                    clips.push_back(std::move(clip));
+                }
+                m.chapterClips = std::move(clips);
+            },
+            [](const MusicDirector& m, engine::Json& j, engine::SaveContext&) {
+                j = engine::Json::array();
+                for (const auto& clip : m.chapterClips)
+                    if (clip && !clip->Path().empty()) j.push_back(clip->Path());
+            });
     // Clips are authored as content paths ("Audio/Crowd1").
     r.Component<RandomAudioPlayer>("RandomAudioPlayer")
         .Custom(
