@@ -26,6 +26,9 @@
 #ifdef LS_HAS_GAME_ECONOMY
 #include "game_economy/DatabaseConfig.hpp"
 #endif
+#ifdef LS_HAS_GAME_MISSIONS
+#include "game_missions/Missions.hpp"
+#endif
 
 namespace longshot_tools {
 
@@ -51,6 +54,9 @@ void RegisterContentTypes() {
 #endif
 #ifdef LS_HAS_GAME_UI
     game::RegisterUiGameTypes();
+#endif
+#ifdef LS_HAS_GAME_MISSIONS
+    game::RegisterMissionTypes();
 #endif
     game::RegisterLevelTypes();
 #ifdef LS_HAS_GAME_ECONOMY

@@ -15,6 +15,7 @@ struct State {
     bool fake = false;
     Clock::TimePoint fakeLocal{};
     seconds fakeOffset{0};
+    Clock::Duration shift{0};
 };
 
 State& St() {
@@ -45,28 +46,34 @@ int ToInt(std::string_view digits) {
 } // namespace
 
 Clock::TimePoint Clock::Now() {
+    Duration shift{0};
     {
         std::lock_guard lock(St().mutex);
-        if (St().fake) return St().fakeLocal;
+        if (St().fake) return St().fakeLocal + St().shift;
+        shift = St().shift;
     }
-    const auto utc = system_clock::now();
+    const auto utc = system_clock::now() + shift;
     return utc + RealOffsetAt(utc);
 }
 
 Clock::TimePoint Clock::UtcNow() {
+    Duration shift{0};
     {
         std::lock_guard lock(St().mutex);
-        if (St().fake) return St().fakeLocal - St().fakeOffset;
+        if (St().fake) return St().fakeLocal - St().fakeOffset + St().shift;
+        shift = St().shift;
     }
-    return system_clock::now();
+    return system_clock::now() + shift;
 }
 
 seconds Clock::UtcOffset() {
+    Duration shift{0};
     {
         std::lock_guard lock(St().mutex);
         if (St().fake) return St().fakeOffset;
+        shift = St().shift;
     }
-    return RealOffsetAt(system_clock::now());
+    return RealOffsetAt(system_clock::now() + shift);
 }
 
 void Clock::SetFake(TimePoint localNow, seconds utcOffset) {
@@ -89,6 +96,16 @@ void Clock::UseReal() {
 bool Clock::IsFake() {
     std::lock_guard lock(St().mutex);
     return St().fake;
+}
+
+void Clock::SetOffset(Duration offset) {
+    std::lock_guard lock(St().mutex);
+    St().shift = offset;
+}
+
+Clock::Duration Clock::Offset() {
+    std::lock_guard lock(St().mutex);
+    return St().shift;
 }
 
 std::string Clock::Format(TimePoint time) {

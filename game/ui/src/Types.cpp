@@ -72,10 +72,7 @@ void RegisterUiGameTypes() {
     Panel<VehicleGamePanel>(r, "VehicleGamePanel");
     Panel<MapPanel>(r, "MapPanel");
     Panel<IntroductionPanel>(r, "IntroductionPanel");
-    Panel<StoryPanel>(r, "StoryPanel");
-    Panel<MissionPanel>(r, "MissionPanel");
     Panel<StorePanel>(r, "StorePanel");
-    Panel<DailyGiftPanel>(r, "DailyGiftPanel");
 
     r.Component<UIAnimation>("UIAnimation")
         .Field("animationObject", &UIAnimation::animationObject)

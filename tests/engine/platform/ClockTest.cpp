@@ -9,7 +9,10 @@ namespace {
 
 class ClockTest : public ::testing::Test {
 protected:
-    void TearDown() override { Clock::UseReal(); }
+    void TearDown() override {
+        Clock::UseReal();
+        Clock::SetOffset(Clock::Duration{0});
+    }
 };
 
 Clock::TimePoint At(int y, unsigned mo, unsigned d, int h, int mi, int s) {
@@ -41,6 +44,24 @@ TEST_F(ClockTest, RealClockFollowsSystemTimeAndLocalOffset) {
     EXPECT_LT(abs(Clock::Now() - Clock::UtcOffset() - utc), minutes{1});
     Clock::Advance(hours{5});  // no effect on real time
     EXPECT_LT(abs(Clock::UtcNow() - system_clock::now()), minutes{1});
+}
+
+TEST_F(ClockTest, OffsetShiftsFakeAndRealClocksAlike) {
+    const auto start = At(2026, 12, 24, 8, 0, 0);
+    Clock::SetFake(start, hours{1});
+    Clock::SetOffset(hours{25});
+    EXPECT_EQ(Clock::Now(), start + hours{25});
+    EXPECT_EQ(Clock::UtcNow(), start - hours{1} + hours{25});
+    Clock::Advance(minutes{5});
+    EXPECT_EQ(Clock::Now(), start + hours{25} + minutes{5}) << "advancing keeps the offset";
+
+    Clock::UseReal();
+    const auto before = system_clock::now();
+    const auto shifted = Clock::UtcNow();
+    EXPECT_GE(shifted - before, hours{25} - seconds{1});
+    EXPECT_LE(shifted - before, hours{25} + seconds{5});
+    Clock::SetOffset(-hours{3});
+    EXPECT_LT(Clock::UtcNow(), system_clock::now() - hours{2}) << "a negative offset is a clock set back";
 }
 
 TEST_F(ClockTest, FormatAndParseRoundTrip) {

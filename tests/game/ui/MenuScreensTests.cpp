@@ -113,7 +113,7 @@ struct MenuFixture : UiFixture {
         auto* gift = engine::GameObject::Create("Gift", menu->bottomHolder->transform());
         gift->AddComponent<engine::UiRect>();
         menu->dailyGiftButton = engine::Ref<engine::GameObject>(gift);
-        AddPanel<DailyGiftPanel>("DailyReward", t);
+        AddPanel("DailyReward", t);
         AddPanel<GamePanel>("Game", t);
         AddPanel<StorePanel>("Store", t);
         AddPanel<GameOverPanel>("GameOver", t);

@@ -92,13 +92,13 @@ struct UiFixture : ::testing::Test {
         auto* t = canvasGo->transform();
         AddPanel<game::LoadingPanel>("Loading", t)->waitTime = 1;
         AddPanel<game::MenuPanel>("Menu", t);
-        AddPanel<game::DailyGiftPanel>("DailyReward", t);
+        AddPanel("DailyReward", t);
         AddPanel<game::GamePanel>("Game", t);
         AddPanel<game::VehicleGamePanel>("VehicleGame", t);
         AddPanel<game::FinishPanel>("Finish", t);
         AddPanel<game::GameOverPanel>("GameOver", t);
         AddPanel<game::TutorialPanel>("Tutorial", t);
-        AddPanel<game::MissionPanel>("Mission", t);
+        AddPanel("Mission", t);
         AddPanel<game::StorePanel>("Store", t);
         hub->OnStartStoryLevel.Add(hub, [this] { ++storyStarts; });
     }

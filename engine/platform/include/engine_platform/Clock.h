@@ -27,6 +27,11 @@ public:
     static void UseReal();
     static bool IsFake();
 
+    // Shifts Now() and UtcNow(), real or fake, by this much, so day-long waits
+    // can be played and tested at once. Survives SetFake and UseReal.
+    static void SetOffset(Duration offset);
+    static Duration Offset();
+
     // "yyyy-MM-dd HH:mm:ss" of the time point's calendar fields, no zone conversion,
     // so Format(Now()) is the local time and Format(UtcNow()) is UTC.
     static std::string Format(TimePoint time);

@@ -113,23 +113,11 @@ class IntroductionPanel : public BasePanel {
 public:
     const char* TypeName() const override { return "IntroductionPanel"; }
 };
-class StoryPanel : public BasePanel {
-public:
-    const char* TypeName() const override { return "StoryPanel"; }
-};
-class MissionPanel : public BasePanel {
-public:
-    const char* TypeName() const override { return "MissionPanel"; }
-};
 class StorePanel : public BasePanel {
 public:
     const char* TypeName() const override { return "StorePanel"; }
 };
 
-class DailyGiftPanel : public BasePanel {
-public:
-    const char* TypeName() const override { return "DailyGiftPanel"; }
-};
 
 // Won or lost, and the button that reloads the scene with an immediate start.
 class GameOverPanel : public BasePanel {

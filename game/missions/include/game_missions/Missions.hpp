@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Missions, daily rewards and the story screen.
+void RegisterMissionTypes();
+}

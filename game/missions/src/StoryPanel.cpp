@@ -1,0 +1,128 @@
+#include "game_missions/StoryPanel.hpp"
+
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Time.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_data/Assets.hpp"
+#include "engine_input/Input.hpp"
+#include "game_ui/UIController.hpp"
+
+namespace game {
+
+engine::Routine StoryItem::Fade() {
+    engine::UiImage* image = storyImage.Get();
+    engine::Ref<engine::UiImage> ref(image);
+    while (_currentAlpha < 1) {
+        _currentAlpha += engine::Time::deltaTime;
+        if (engine::UiImage* i = ref.Get()) i->color.a = std::min(_currentAlpha, 1.0f);
+        co_await engine::NextFrame();
+    }
+}
+
+engine::Routine StoryItem::InitStoryPart(std::string storyText, engine::Sprite storeSprite, bool /*portrait*/) {
+    engine::UiText* text = storyTextMesh.Get();
+    if (text) text->SetText("");
+    engine::UiImage* image = storyImage.Get();
+    if (storeSprite && image) {
+        image->SetSprite(storeSprite);
+        image->color.a = 0;
+        _currentAlpha = 0;
+        StartRoutine(Fade());
+    } else {
+        if (image)
+            if (engine::Transform* frame = image->transform()->Parent()) frame->gameObject()->SetActive(false);
+        _currentAlpha = 1;
+    }
+    // Typed one character (a whole UTF-8 sequence) per step.
+    std::string shown;
+    for (std::size_t i = 0; i < storyText.size();) {
+        std::size_t len = 1;
+        unsigned char c = static_cast<unsigned char>(storyText[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        shown += storyText.substr(i, len);
+        i += len;
+        if (engine::UiText* t = storyTextMesh.Get()) t->SetText(shown);
+        co_await engine::Seconds(0.005f);
+    }
+    while (true) {
+        if (_isClick) {
+            co_await engine::Seconds(0.15f);
+            co_return;
+        }
+        _timer += engine::Time::deltaTime;
+        if (_timer >= _delay) _isClick = true;
+        if (engine::Input::GetPointerDown()) _isClick = true;
+        co_await engine::NextFrame();
+    }
+}
+
+void StoryPanel::Init() {
+    BasePanel::Init();
+    for (engine::GameObject* proto : {storyItemLandscape.Get(), storyItemPortrait.Get(), storyPageTemplate.Get()})
+        if (proto) proto->SetActive(false);
+}
+
+void StoryPanel::OpenStory() {
+    StopAllRoutines();
+    _playing = true;
+    StartRoutine(ShowStories());
+}
+
+engine::Routine StoryPanel::ShowStories() {
+    co_await engine::Seconds(0.75f);
+    for (std::size_t p = 0; p < storyPages.size(); ++p) {
+        const StoryPage& page = storyPages[p];
+        engine::GameObject* pageObject = nullptr;
+        engine::Transform* holder = storyPageHolder ? storyPageHolder->transform() : transform();
+        if (engine::GameObject* proto = storyPageTemplate.Get()) pageObject = engine::SceneLoader::Clone(proto, holder);
+        if (!pageObject) pageObject = engine::GameObject::Create("StoryPage", holder);
+        pageObject->SetName("StoryPage" + std::to_string(p + 1));
+        pageObject->SetActive(true);
+        pages.emplace_back(pageObject);
+        engine::Ref<engine::GameObject> pageRef(pageObject);
+        for (const StoryData& data : page.storyData) {
+            engine::GameObject* proto = data.portrait ? storyItemPortrait.Get() : storyItemLandscape.Get();
+            engine::GameObject* parent = pageRef.Get();
+            if (!proto || !parent) break;
+            engine::GameObject* block = engine::SceneLoader::Clone(proto, parent->transform());
+            if (!block) continue;
+            block->SetActive(true);
+            auto* item = block->GetComponent<StoryItem>();
+            if (!item) continue;
+            co_await item->InitStoryPart(data.storyText, data.storeSprite, data.portrait);
+            co_await engine::Seconds(0.25f);
+        }
+        co_await engine::Seconds(0.5f);
+        if (p + 1 == storyPages.size()) {
+            co_await engine::Seconds(1.75f);
+            _playing = false;
+            if (BaseUIController* ui = BaseUIController::Instance()) ui->OpenUIPanel("Menu");
+        } else if (engine::GameObject* g = pageRef.Get()) {
+            g->SetActive(false);
+        }
+    }
+    _playing = false;
+}
+
+}  // namespace game
+
+namespace game {
+
+void StoryButton::Start() {
+    if (_wired) return;
+    if (auto* button = GetComponent<engine::UiButton>()) {
+        button->onClick.Add(this, [this] { Run(); });
+        _wired = true;
+    }
+}
+
+void StoryButton::Run() {
+    BaseUIController* ui = BaseUIController::Instance();
+    if (!ui) return;
+    ui->OpenUIPanel("Story");
+    if (auto* story = dynamic_cast<StoryPanel*>(ui->CurrentPanel())) story->OpenStory();
+}
+
+}  // namespace game

@@ -1,0 +1,179 @@
+#include "MissionsFixture.hpp"
+
+#include <regex>
+
+using namespace game;
+using namespace std::chrono;
+using S = DailyRewardState;
+
+namespace {
+
+constexpr S A = S::UNCLAIMED_AVAILABLE, U = S::UNCLAIMED_UNAVAILABLE, C = S::CLAIMED;
+
+TEST_F(DailyScene, FirstOpenOffersDayOneAtOnce) {
+    Build();
+    EXPECT_EQ(States(), (std::vector<S>{A, U, U, U, U, U, U}));
+    EXPECT_TRUE(panel->dailyRewardUis[0]->IsPulsing());
+    EXPECT_FALSE(panel->dailyRewardUis[1]->IsPulsing());
+    EXPECT_TRUE(ClaimShown());
+    EXPECT_FALSE(CloseShown());
+    EXPECT_EQ(timeDue->text, "CLAIM NOW");
+    EXPECT_EQ(panel->dailyRewardUis[0]->textDay->text, "Day 1");
+    EXPECT_EQ(panel->dailyRewardUis[0]->textReward->text, "250 $");
+    EXPECT_EQ(panel->dailyRewardUis[1]->itemName->text, "Desert Scout");
+    EXPECT_FALSE(panel->dailyRewardUis[1]->textReward->gameObject()->ActiveSelf());
+}
+
+TEST_F(DailyScene, TheNextDayOpensAfterTwentyFourHoursAndAMissedDayStartsAgain) {
+    Build();
+    panel->Claim();
+    EXPECT_EQ(store.money, 250);
+    EXPECT_EQ(engine::Prefs::GetInt("LastReward"), 1);
+    EXPECT_TRUE(std::regex_match(engine::Prefs::GetString("LastRewardTime"),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{7}[+-]\d\d:\d\d)")));
+    EXPECT_TRUE(panel->panelReward->ActiveSelf());
+    EXPECT_EQ(panel->textReward->text, "You got 250 $!");
+
+    struct Step {
+        int minutesLater;
+        int available;  // the day on offer, 0 for none
+        bool claim;
+    } steps[] = {
+        {23 * 60, 0, true},   // 23 h: refused, nothing granted
+        {61, 2, true},        // a minute past 24 h: day 2
+        {20 * 60, 0, false},  // 20 h after day 2
+        {5 * 60, 3, false},   // 25 h after day 2: day 3
+        {24 * 60, 1, true},   // 49 h after day 2: back to day 1
+    };
+    int claimed = 1;
+    for (const auto& s : steps) {
+        Later(minutes{s.minutesLater});
+        panel->UpdateUI();
+        EXPECT_EQ(daily->availableReward, s.available) << "after " << s.minutesLater << " more minutes";
+        EXPECT_EQ(ClaimShown(), s.available > 0);
+        if (s.claim) {
+            const int before = engine::Prefs::GetInt("LastReward");
+            panel->Claim();
+            if (s.available > 0) ++claimed;
+            EXPECT_EQ(engine::Prefs::GetInt("LastReward"), s.available > 0 ? s.available : before);
+        }
+    }
+    EXPECT_EQ(store.batches, claimed) << "one commit per claim";
+    EXPECT_EQ(store.outfits, std::vector<int>{2}) << "day 2 only once";
+    EXPECT_EQ(store.money, 500) << "day 1 twice";
+}
+
+TEST_F(DailyScene, CountdownRunsToTheNextDayAndBringsTheClaimBack) {
+    Build();
+    panel->Claim();
+    Later(minutes{23 * 60});
+    engine::Time::unscaledDeltaTime = 0;
+    panel->Update();
+    EXPECT_EQ(timeDue->text, "01:00:00");
+    EXPECT_FALSE(ClaimShown());
+    EXPECT_TRUE(CloseShown());
+    // The panel's clock runs on while it is shown.
+    Frames(60 * 61, 1.0f);
+    EXPECT_TRUE(panel->readyToClaim);
+    EXPECT_TRUE(ClaimShown());
+    EXPECT_EQ(States(), (std::vector<S>{C, A, U, U, U, U, U}));
+}
+
+TEST_F(DailyScene, ComingBackFiftyHoursAfterDayThreeStartsAtDayOne) {
+    Build();
+    for (int day = 1; day <= 3; ++day) {
+        if (day > 1) Later(hours{25});
+        panel->Claim();
+    }
+    Later(hours{50});
+    panel->UpdateUI();
+    EXPECT_EQ(States(), (std::vector<S>{A, U, U, U, U, U, U}));
+}
+
+TEST_F(DailyScene, EveryRewardTypeGrantsItsMoneyOrItem) {
+    Build();
+    for (int day = 1; day <= 7; ++day) {
+        if (day > 1) Later(hours{25});
+        panel->UpdateUI();
+        ASSERT_EQ(daily->availableReward, day);
+        panel->Claim();
+    }
+    EXPECT_EQ(store.money, 250 + 500 + 2000);
+    EXPECT_EQ(store.outfits, std::vector<int>{2});
+    EXPECT_EQ(store.weapons, (std::vector<int>{1, 2}));
+    // Day 4 skins weapon 1 (always owned); day 6 skins weapon 2, given on day 5.
+    EXPECT_EQ(store.skins, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}}));
+    EXPECT_EQ(panel->textReward->text, "You got 2000 $!");
+}
+
+TEST_F(DailyScene, AfterDaySevenTheCalendarIsFinishedForGood) {
+    Build();
+    for (int day = 1; day <= 7; ++day) {
+        if (day > 1) Later(hours{25});
+        panel->Claim();
+    }
+    EXPECT_EQ(engine::Prefs::GetInt("DailyFinish,"), 1);
+    for (int round = 0; round < 2; ++round) {
+        Later(hours{25});
+        panel->UpdateUI();
+        EXPECT_EQ(States(), std::vector<S>(7, C));
+        EXPECT_FALSE(ClaimShown());
+        EXPECT_TRUE(CloseShown());
+        EXPECT_FALSE(countdownGroup->ActiveSelf());
+        const int money = store.money;
+        daily->ClaimPrize();
+        EXPECT_EQ(store.money, money) << "nothing more is ever given";
+        Restart();
+    }
+}
+
+TEST_F(DailyScene, ASkinForAWeaponNotOwnedPaysTheWeaponsWorthAndClosesTheDay) {
+    auto rewards = Calendar();
+    rewards[0] = Reward{"Gold Marksman", RewardType::WeaponSkin, 0, 3, 1, {}, "RewardSkin"};
+    Build(rewards);
+    panel->Claim();
+    EXPECT_TRUE(store.skins.empty());
+    EXPECT_EQ(store.money, 4000) << "weapon 3's price";
+    EXPECT_EQ(engine::Prefs::GetInt("LastReward"), 1) << "the claim's bookkeeping is done";
+    panel->UpdateUI();
+    EXPECT_EQ(daily->availableReward, 0) << "not claimable again";
+    daily->ClaimPrize();
+    EXPECT_EQ(store.money, 4000);
+}
+
+TEST_F(DailyScene, AClockSetBackNeitherCountsBelowZeroNorOpensASecondClaim) {
+    Build();
+    panel->Claim();
+    Later(-minutes{30 * 60});  // the player sets the clock back a day and a quarter
+    panel->UpdateUI();
+    EXPECT_EQ(daily->availableReward, 0) << "the spec's absolute hours would open day 2 here";
+    daily->ClaimPrize();
+    EXPECT_EQ(store.money, 250);
+    engine::Time::unscaledDeltaTime = 0;
+    panel->Update();
+    EXPECT_EQ(timeDue->text, "54:00:00") << "the true wait by this clock, never negative";
+    Later(minutes{54 * 60 + 1});
+    panel->UpdateUI();
+    EXPECT_EQ(daily->availableReward, 2);
+}
+
+TEST_F(DailyScene, ClaimStateSurvivesARestart) {
+    Build();
+    panel->Claim();
+    Restart();
+    EXPECT_EQ(States(), (std::vector<S>{C, U, U, U, U, U, U}));
+    EXPECT_FALSE(ClaimShown());
+    EXPECT_FALSE(panel->dailyRewardUis[0]->claimedObject.Get() == nullptr);
+    EXPECT_TRUE(panel->dailyRewardUis[0]->claimedObject->ActiveSelf());
+}
+
+TEST(DailyRewardsClock, FormattedTimeShowsHoursMinutesSeconds) {
+    struct Case {
+        seconds span;
+        const char* text;
+    } cases[] = {{seconds{0}, "00:00:00"}, {seconds{59}, "00:00:59"}, {hours{1} + minutes{2} + seconds{3}, "01:02:03"},
+                 {hours{23} + minutes{59} + seconds{59}, "23:59:59"}, {-seconds{5}, "00:00:00"}, {hours{30}, "30:00:00"}};
+    for (const auto& c : cases) EXPECT_EQ(DailyRewardsCore::GetFormattedTime(c.span), c.text) << c.span.count();
+}
+
+}  // namespace
