@@ -1,5 +1,7 @@
 #include "game_missions/StoryPanel.hpp"
 
+#include <algorithm>
+
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_core/Transform.hpp"
@@ -82,12 +84,30 @@ engine::Routine StoryPanel::ShowStories() {
         pageObject->SetActive(true);
         pages.emplace_back(pageObject);
         engine::Ref<engine::GameObject> pageRef(pageObject);
+        // Blocks stack from the top, the whole page centred and shrunk to fit its holder.
+        auto heightOf = [](engine::GameObject* proto) {
+            auto* r = proto ? proto->GetComponent<engine::UiRect>() : nullptr;
+            return r ? r->sizeDelta.y : 0.0f;
+        };
+        float total = 0;
+        for (const StoryData& data : page.storyData)
+            total += heightOf(data.portrait ? storyItemPortrait.Get() : storyItemLandscape.Get()) + blockGap;
+        total = std::max(0.0f, total - blockGap);
+        float room = 0;
+        if (auto* r = pageObject->GetComponent<engine::UiRect>()) room = r->LocalRect().height;
+        const float scale = room > 0 && total > room ? room / total : 1.0f;
+        pageObject->transform()->SetLocalScale({scale, scale, 1});
+        float y = room > 0 ? -std::max(0.0f, (room / scale - total) / 2) : 0.0f;
         for (const StoryData& data : page.storyData) {
             engine::GameObject* proto = data.portrait ? storyItemPortrait.Get() : storyItemLandscape.Get();
             engine::GameObject* parent = pageRef.Get();
             if (!proto || !parent) break;
             engine::GameObject* block = engine::SceneLoader::Clone(proto, parent->transform());
             if (!block) continue;
+            if (auto* r = block->GetComponent<engine::UiRect>()) {
+                r->anchoredPosition.y = y;
+                y -= r->sizeDelta.y + blockGap;
+            }
             block->SetActive(true);
             auto* item = block->GetComponent<StoryItem>();
             if (!item) continue;

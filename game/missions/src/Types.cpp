@@ -8,12 +8,44 @@
 
 namespace game {
 
+namespace {
+
+// A picture by content path ("Sprites/Progression/StoryPact"), or null.
+void LoadPicture(engine::Sprite& s, const engine::Json& j, engine::LoadContext& ctx) {
+    if (j.is_null()) {
+        s = engine::Sprite{};
+        return;
+    }
+    if (!j.is_string()) ctx.Fail(std::string("expected a picture path or null, got ") + j.type_name());
+    const std::string path = j.get<std::string>();
+    if (!engine::Assets::IsSafePath(path)) ctx.Fail("picture path is not a content path: \"" + path + "\"");
+    auto image = engine::Assets::LoadImage(path);
+    if (!image) ctx.Fail("picture not found: \"" + path + "\"");
+    s = engine::Sprite{image, {0, 0, 0, 0}, path.substr(path.rfind('/') + 1)};
+}
+
+void SavePicture(const engine::Sprite& s, engine::Json& j) {
+    std::string path = s.image ? engine::Assets::PathOf(s.image.get()) : std::string();
+    if (path.empty())
+        j = nullptr;
+    else
+        j = path;
+}
+
+template <class T>
+auto PictureField(engine::Sprite T::*member) {
+    return std::pair{[member](T& o, const engine::Json& j, engine::LoadContext& ctx) { LoadPicture(o.*member, j, ctx); },
+                     [member](const T& o, engine::Json& j, engine::SaveContext&) { SavePicture(o.*member, j); }};
+}
+
+}  // namespace
+
 void RegisterMissionTypes() {
     auto& r = engine::TypeRegistry::Get();
     r.Record<Mission>("Mission")
         .Field("id", &Mission::id)
         .Field("levelId", &Mission::levelId)
-        .Field("missionSprite", &Mission::missionSprite)
+        .Custom("missionSprite", PictureField(&Mission::missionSprite).first, PictureField(&Mission::missionSprite).second)
         .Field("missionSpriteName", &Mission::missionSpriteName)
         .Field("missionName", &Mission::missionName)
         .Field("missionPrice", &Mission::missionPrice)
@@ -49,7 +81,7 @@ void RegisterMissionTypes() {
         .Field("reward", &Reward::reward)
         .Field("itemId", &Reward::itemId)
         .Field("weaponIndex", &Reward::weaponIndex)
-        .Field("sprite", &Reward::sprite)
+        .Custom("sprite", PictureField(&Reward::sprite).first, PictureField(&Reward::sprite).second)
         .Field("spriteName", &Reward::spriteName);
     r.Component<DailyRewardsCore>("DailyRewardsCore");
     r.Component<DailyRewardController>("DailyRewardController");
@@ -84,7 +116,7 @@ void RegisterMissionTypes() {
         .Field("buttonReloadScene", &DailyGiftPanel::buttonReloadScene);
 
     r.Record<StoryData>("StoryData")
-        .Field("storeSprite", &StoryData::storeSprite)
+        .Custom("storeSprite", PictureField(&StoryData::storeSprite).first, PictureField(&StoryData::storeSprite).second)
         .Field("storyText", &StoryData::storyText)
         .Field("portrait", &StoryData::portrait);
     r.Record<StoryPage>("StoryPage").Field("alignment", &StoryPage::alignment).Field("storyData", &StoryPage::storyData);
@@ -97,7 +129,8 @@ void RegisterMissionTypes() {
         .Field("storyItemLandscape", &StoryPanel::storyItemLandscape)
         .Field("storyItemPortrait", &StoryPanel::storyItemPortrait)
         .Field("storyPageTemplate", &StoryPanel::storyPageTemplate)
-        .Field("storyPages", &StoryPanel::storyPages);
+        .Field("storyPages", &StoryPanel::storyPages)
+        .Field("blockGap", &StoryPanel::blockGap);
     r.Component<StoryButton>("StoryButton");
 }
 

@@ -54,6 +54,7 @@ public:
     engine::Ref<engine::GameObject> storyPageTemplate;   // hidden page template
     std::vector<engine::Ref<engine::GameObject>> pages;
     std::vector<StoryPage> storyPages;
+    float blockGap = 30;  // between the blocks of a page
 
     void Init() override;
     void OpenStory();
