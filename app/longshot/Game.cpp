@@ -4,6 +4,7 @@
 #include "DebugView.hpp"
 #include "PrintSave.hpp"
 #include "Runner.hpp"
+#include "Screens.hpp"
 #include "ToolTypes.hpp"
 
 #include <CLI/CLI.hpp>
@@ -25,6 +26,7 @@
 #include "engine_math/Random.hpp"
 #include "engine_nav/Nav.hpp"
 #include "engine_physics/Physics.hpp"
+#include "engine_platform/Clock.h"
 #include "engine_platform/Log.h"
 #include "engine_platform/Paths.h"
 #include "engine_platform/SettingsStore.h"
@@ -69,6 +71,9 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_flag("--print-save", out.printSave, "Print the stored progress (level, money, owned items, progress track, every stored key) as JSON and exit");
     app.add_option("--consent", out.consent, "Answer the data-usage question (personalised ads): yes or no")
         ->check(CLI::IsMember({"yes", "no"}));
+    app.add_option("--clock-offset-hours", out.clockOffsetHours, "Shift the wall clock by H hours (daily gift, contract locks)")
+        ->check(CLI::Range(-24.0f * 365, 24.0f * 365));
+    app.add_option("--panel", out.panel, "Open a screen (Mission, DailyReward, Story, ...) instead of starting a level");
     app.get_option("--bot")->excludes("--script");
     try {
         app.parse(argc, argv);
@@ -122,6 +127,7 @@ int Run(const Options& options) {
             return PrintSave(options.dataDir, std::cout, std::cerr);
         }
         Prefs::Use(SettingsStore::OpenFile(Paths::DataDirectory() / "settings.db"));
+        Clock::SetOffset(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::ratio<3600>>(options.clockOffsetHours)));
     } catch (const std::exception& e) {
         std::cerr << "longshot: " << e.what() << "\n";
         return 2;
@@ -216,9 +222,24 @@ int Run(const Options& options) {
     world.SceneLoaded().Add([&](const std::string& name) {
         if (name == "GameScene") reporter = Ref<RunReporter>(RunReporter::Attach());
     });
-    bool playing = options.level > 0 || options.bot || script.has_value();
+    // A screen of its own (--panel without --level): the bot and scripts play that screen.
+    const bool screens = !options.panel.empty() && options.level <= 0;
+    bool playing = !screens && (options.level > 0 || options.bot || script.has_value());
     std::optional<AimBot> bot;
-    if (options.bot) bot.emplace(options.seed);
+    if (options.bot && !screens) bot.emplace(options.seed);
+    std::optional<ScreenBot> screenBot;
+    if (options.bot && screens) screenBot.emplace();
+    std::optional<ScreenOpener> opener;
+    if (!options.panel.empty()) opener.emplace(options.panel);
+    if (screens) {
+        if (!Prefs::HasKey("RemoveAllPrefs2")) {
+            Prefs::DeleteAll();
+            Prefs::SetInt("RemoveAllPrefs2", 1);
+        }
+        Prefs::DeleteKey("AutoStart");
+        game::BaseUIController::BeginAppRun();
+        Prefs::SetInt("LoadingPanel", 1);
+    }
     int startLevel = options.level;
     // The bot and scripts without a level start where a player does: the first screen of the app.
     if (startLevel <= 0 && playing && !options.bot && !script) startLevel = std::max(1, Prefs::GetInt("Level", 1));
@@ -254,7 +275,7 @@ int Run(const Options& options) {
     };
 
     try {
-        world.LoadSceneNow(startLevel > 0 && headless ? "GameScene" : "Boot");
+        world.LoadSceneNow((startLevel > 0 || screens) && headless ? "GameScene" : "Boot");
         auto last = std::chrono::steady_clock::now();
         int frames = 0;
         bool announcedGame = false;
@@ -270,6 +291,7 @@ int Run(const Options& options) {
             }
             player.Pump(Time::unscaledTime);
             if (bot) bot->Step();
+            if (screenBot) screenBot->Step();
             if (options.frameProbe) {
                 auto t0 = std::chrono::steady_clock::now();
                 world.Frame(dt);
@@ -278,6 +300,7 @@ int Run(const Options& options) {
                 world.Frame(dt);
             }
             ++frames;
+            if (opener) opener->Step();
             if (render && render->GetWindow().QuitRequested()) break;
             if (!announcedGame && world.ActiveSceneName() == "GameScene") {
                 announcedGame = true;
@@ -333,7 +356,9 @@ int Run(const Options& options) {
             game::BasePanel* panel = ui ? ui->CurrentPanel() : nullptr;
             std::cout << "{\"scene\":\"" << world.ActiveSceneName() << "\",\"panel\":\"" << (panel ? panel->panelName : "")
                       << "\",\"frames\":" << frames
-                      << ",\"gameSeconds\":" << Time::time << "}" << std::endl;
+                      << ",\"gameSeconds\":" << Time::time;
+            if (screens) std::cout << ",\"money\":" << Prefs::GetInt("Money", 0);
+            std::cout << "}" << std::endl;
         }
     } catch (const std::exception& e) {
         std::cerr << "longshot: " << e.what() << "\n";

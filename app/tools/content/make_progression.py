@@ -127,8 +127,8 @@ def mission_panel():
         obj('Ride', [at(1, 0.5, 170, 84, -22, -72, (1, 0.5)), image(ORANGE, 'Sprites/Ui/Pill')],
             [label('Label', stretch(10), 'RIDE', 36, '#1E2530', 4, True)]),
         obj('Lens', [stretch(), image('#0B0E13D0', 'Sprites/Ui/Card')],
-            [obj('Lock', [at(0, 0.5, 110, 110, 198, 0), image('#FFFFFF', P('Lock'))])], id='mLens'),
-        obj('Timer', [at(1, 0.5, 260, 84, -22, -72, (1, 0.5)), image(ORANGE, 'Sprites/Ui/Pill')],
+            [obj('Lock', [at(0, 0.5, 110, 110, 253, 30), image('#FFFFFF', P('Lock'))])], id='mLens'),
+        obj('Timer', [at(0, 0.5, 250, 76, 253, -80), image(ORANGE, 'Sprites/Ui/Pill')],
             [label('Time', stretch(12), '0m:00s', 40, '#1E2530', 4, True, id='mTime')], id='mTimer'),
     ], id='mCard', active=False)
     return obj('MissionPanel', [
@@ -138,7 +138,7 @@ def mission_panel():
     ], [
         label('Title', at(0.5, 1, 900, 130, 0, -90), '<b>CONTRACTS</b>', 88),
         label('Subtitle', at(0.5, 1, 1000, 60, 0, -170), 'Ride shotgun, stop the convoy. A played contract rests four hours.', 32, '#AEB8C6'),
-        obj('Holder', [rect((0.03, 0), (0.97, 1), (0, 10), (0, -420))], id='mHolder'),
+        obj('Holder', [rect((0.02, 0), (0.98, 1), (0, 10), (0, -420))], id='mHolder'),
         card,
         button('Back', at(0.5, 0, 420, 110, 0, 90), 'BACK', id='mBack'),
     ])
@@ -165,13 +165,7 @@ def day_card(i):
     ])
 
 def daily_panel():
-    cards = []
-    for i in range(7):
-        card = day_card(i)
-        row, col = (0, i) if i < 4 else (1, i - 4)
-        per = 4 if row == 0 else 3
-        card['components'][0] = at(0.5, 0.55, 220, 280, (col - (per - 1) / 2) * 240, 160 - row * 320)
-        cards.append(card)
+    cards = [day_card(i) for i in range(7)]  # the panel lays them out in its holder
     popup = obj('RewardPopup', [stretch(), image('#0B0E13C8', None, True)], [
         obj('Box', [at(0.5, 0.5, 700, 560), image(CARD, 'Sprites/Ui/Card')], [
             label('Title', at(0.5, 1, 600, 80, 0, -60), '<b>DAILY GIFT</b>', 52, GOLD),
@@ -186,12 +180,13 @@ def daily_panel():
          'dailyRewardUis': ['dDay%d' % (i + 1) for i in range(7)],
          'buttonClaim': 'dClaim', 'buttonClose': 'dClose', 'buttonCloseWindow': 'dX', 'textTimeDue': 'dTime',
          'panelReward': 'dPopup', 'textReward': 'dPopupText', 'imageReward': 'dPopupIcon', 'buttonCloseReward': 'dPopupClose',
-         'isDebug': False},
+         'isDebug': False, 'cardsHolder': 'dCards', 'cardSize': [220, 280], 'cardGap': 20},
     ], [
         label('Title', at(0.5, 1, 900, 130, 0, -90), '<b>DAILY GIFT</b>', 88),
         label('Subtitle', at(0.5, 1, 1000, 60, 0, -170), 'A gift every day. Miss a day and the week starts again.', 32, '#AEB8C6'),
         button('X', at(1, 1, 100, 100, -70, -70), 'X', '#3A4658', id='dX', size=48),
-    ] + [dict(c, id='dDay%d' % (i + 1)) for i, c in enumerate(cards)] + [
+        obj('Cards', [rect((0, 0), (1, 1), (0, 70), (-60, -540))], [dict(c, id='dDay%d' % (i + 1)) for i, c in enumerate(cards)], id='dCards'),
+    ] + [
         obj('Countdown', [at(0.5, 0, 520, 90, 0, 270)], [
             label('Caption', at(0.5, 1, 520, 40, 0, 10, (0.5, 0)), 'NEXT GIFT IN', 28, '#AEB8C6', 4, True),
             obj('Pill', [stretch(), image('#3A4658', 'Sprites/Ui/Pill')],
@@ -212,12 +207,12 @@ def story_panel():
             page['storyData'].append({'storeSprite': pic, 'storyText': t, 'portrait': portrait})
         pages.append(page)
     landscape = obj('StoryBlockLandscape', [at(0.5, 1, 940, 660, 0, 0, (0.5, 1)), {'type': 'StoryItem', 'storyImage': 'sLPicture', 'storyTextMesh': 'sLText'}], [
-        obj('Frame', [at(0.5, 1, 860, 484, 0, 0, (0.5, 1)), image('#F2E8D5', 'Sprites/Ui/Card')],
+        obj('Frame', [at(0.5, 1, 860, 484, 0, 0, (0.5, 1)), image('#3A4658', 'Sprites/Ui/Card')],
             [obj('Picture', [stretch(10), image('#FFFFFF', P('StoryPact'))], id='sLPicture')]),
         obj('Text', [at(0.5, 0, 900, 160, 0, 0, (0.5, 0)), text('', 36, INK, 1, False, True, 20)], id='sLText'),
     ], id='sLandscape', active=False)
     portrait = obj('StoryBlockPortrait', [at(0.5, 1, 940, 460, 0, 0, (0.5, 1)), {'type': 'StoryItem', 'storyImage': 'sPPicture', 'storyTextMesh': 'sPText'}], [
-        obj('Frame', [at(0, 0.5, 330, 440, 10, 0, (0, 0.5)), image('#F2E8D5', 'Sprites/Ui/Card')],
+        obj('Frame', [at(0, 0.5, 330, 440, 10, 0, (0, 0.5)), image('#3A4658', 'Sprites/Ui/Card')],
             [obj('Picture', [stretch(10), image('#FFFFFF', P('PortraitHandler'))], id='sPPicture')]),
         obj('Text', [at(1, 0.5, 570, 420, -10, 0, (1, 0.5)), text('', 38, INK, 3, False, True, 20)], id='sPText'),
     ], id='sPortrait', active=False)

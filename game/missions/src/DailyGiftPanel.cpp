@@ -1,5 +1,7 @@
 #include "game_missions/DailyGiftPanel.hpp"
 
+#include <algorithm>
+
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
@@ -218,6 +220,33 @@ void DailyGiftPanel::CheckCountdown() {
         UpdateUI();
     } else if (engine::UiText* t = textTimeDue.Get()) {
         t->SetText(DailyRewardsCore::GetFormattedTime(left));
+    }
+}
+
+void DailyGiftPanel::LateUpdate() {
+    engine::UiRect* holder = cardsHolder.Get();
+    if (!holder || dailyRewardUis.empty()) return;
+    engine::Rect r = holder->LocalRect();
+    engine::Vec2 size{r.width, r.height};
+    if (size == _laidOut) return;
+    _laidOut = size;
+    const int count = static_cast<int>(dailyRewardUis.size());
+    const float rowWidth = count * cardSize.x + (count - 1) * cardGap;
+    const int perRow = rowWidth <= size.x ? count : 4;
+    const int rows = (count + perRow - 1) / perRow;
+    const float needW = perRow * cardSize.x + (perRow - 1) * cardGap, needH = rows * cardSize.y + (rows - 1) * cardGap;
+    const float scale = std::min({1.25f, size.x / needW, size.y / needH});
+    for (int i = 0; i < count; ++i) {
+        DailyRewardUI* card = dailyRewardUis[static_cast<std::size_t>(i)].Get();
+        auto* rect = card ? card->GetComponent<engine::UiRect>() : nullptr;
+        if (!rect) continue;
+        const int row = i / perRow, col = i % perRow;
+        const int inRow = std::min(perRow, count - row * perRow);
+        rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+        rect->sizeDelta = cardSize;
+        card->transform()->SetLocalScale({scale, scale, 1});
+        rect->anchoredPosition = {(col - (inRow - 1) / 2.0f) * (cardSize.x + cardGap) * scale,
+                                  ((rows - 1) / 2.0f - row) * (cardSize.y + cardGap) * scale};
     }
 }
 

@@ -120,7 +120,7 @@ void MissionPanel::Layout() {
     if (size == _laidOut) return;
     _laidOut = size;
     const int count = static_cast<int>(_missionItemContainers.size());
-    const int columns = size.x >= 2 * cardSize.x + 3 * cardGap ? 2 : 1;
+    const int columns = size.x >= 2 * cardSize.x + cardGap ? 2 : 1;
     const int rows = (count + columns - 1) / columns;
     float scale = 1;
     float needH = rows * cardSize.y + (rows - 1) * cardGap;

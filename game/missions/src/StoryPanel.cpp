@@ -48,6 +48,7 @@ engine::Routine StoryItem::InitStoryPart(std::string storyText, engine::Sprite s
         if (engine::UiText* t = storyTextMesh.Get()) t->SetText(shown);
         co_await engine::Seconds(0.005f);
     }
+    _typed = true;
     while (true) {
         if (_isClick) {
             co_await engine::Seconds(0.15f);
@@ -84,20 +85,29 @@ engine::Routine StoryPanel::ShowStories() {
         pageObject->SetActive(true);
         pages.emplace_back(pageObject);
         engine::Ref<engine::GameObject> pageRef(pageObject);
-        // Blocks stack from the top, the whole page centred and shrunk to fit its holder.
-        auto heightOf = [](engine::GameObject* proto) {
+        // Blocks go in a column, or side by side when that shows them bigger; the page is
+        // centred and shrunk to fit its holder.
+        auto sizeOf = [](engine::GameObject* proto) {
             auto* r = proto ? proto->GetComponent<engine::UiRect>() : nullptr;
-            return r ? r->sizeDelta.y : 0.0f;
+            return r ? r->sizeDelta : engine::Vec2{0, 0};
         };
-        float total = 0;
-        for (const StoryData& data : page.storyData)
-            total += heightOf(data.portrait ? storyItemPortrait.Get() : storyItemLandscape.Get()) + blockGap;
-        total = std::max(0.0f, total - blockGap);
-        float room = 0;
-        if (auto* r = pageObject->GetComponent<engine::UiRect>()) room = r->LocalRect().height;
-        const float scale = room > 0 && total > room ? room / total : 1.0f;
+        engine::Vec2 sum{0, 0}, most{0, 0};
+        for (const StoryData& data : page.storyData) {
+            engine::Vec2 sz = sizeOf(data.portrait ? storyItemPortrait.Get() : storyItemLandscape.Get());
+            sum += sz;
+            most = glm::max(most, sz);
+        }
+        const float gaps = blockGap * std::max(0, static_cast<int>(page.storyData.size()) - 1);
+        engine::Vec2 room{0, 0};
+        if (auto* r = pageObject->GetComponent<engine::UiRect>()) room = {r->LocalRect().width, r->LocalRect().height};
+        auto fit = [&](float w, float h) { return room.x > 0 && room.y > 0 ? std::min({1.0f, room.x / w, room.y / h}) : 1.0f; };
+        const float columnScale = fit(most.x, sum.y + gaps), rowScale = fit(sum.x + gaps, most.y);
+        const bool sideBySide = rowScale > columnScale * 1.05f;
+        const float scale = sideBySide ? rowScale : columnScale;
         pageObject->transform()->SetLocalScale({scale, scale, 1});
-        float y = room > 0 ? -std::max(0.0f, (room / scale - total) / 2) : 0.0f;
+        const engine::Vec2 extent = sideBySide ? engine::Vec2{sum.x + gaps, most.y} : engine::Vec2{most.x, sum.y + gaps};
+        // Block rectangles hang from the page's top centre.
+        float x = -extent.x / 2, y = -std::max(0.0f, (room.y / scale - extent.y) / 2);
         for (const StoryData& data : page.storyData) {
             engine::GameObject* proto = data.portrait ? storyItemPortrait.Get() : storyItemLandscape.Get();
             engine::GameObject* parent = pageRef.Get();
@@ -105,8 +115,13 @@ engine::Routine StoryPanel::ShowStories() {
             engine::GameObject* block = engine::SceneLoader::Clone(proto, parent->transform());
             if (!block) continue;
             if (auto* r = block->GetComponent<engine::UiRect>()) {
-                r->anchoredPosition.y = y;
-                y -= r->sizeDelta.y + blockGap;
+                if (sideBySide) {
+                    r->anchoredPosition = {x + r->sizeDelta.x / 2, y - (extent.y - r->sizeDelta.y) / 2};
+                    x += r->sizeDelta.x + blockGap;
+                } else {
+                    r->anchoredPosition = {0, y};
+                    y -= r->sizeDelta.y + blockGap;
+                }
             }
             block->SetActive(true);
             auto* item = block->GetComponent<StoryItem>();

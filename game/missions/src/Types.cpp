@@ -113,7 +113,10 @@ void RegisterMissionTypes() {
         .Field("buttonAdvanceDay", &DailyGiftPanel::buttonAdvanceDay)
         .Field("buttonAdvanceHour", &DailyGiftPanel::buttonAdvanceHour)
         .Field("buttonReset", &DailyGiftPanel::buttonReset)
-        .Field("buttonReloadScene", &DailyGiftPanel::buttonReloadScene);
+        .Field("buttonReloadScene", &DailyGiftPanel::buttonReloadScene)
+        .Field("cardsHolder", &DailyGiftPanel::cardsHolder)
+        .Field("cardSize", &DailyGiftPanel::cardSize)
+        .Field("cardGap", &DailyGiftPanel::cardGap);
 
     r.Record<StoryData>("StoryData")
         .Custom("storeSprite", PictureField(&StoryData::storeSprite).first, PictureField(&StoryData::storeSprite).second)

@@ -57,6 +57,10 @@ public:
     engine::Ref<engine::UiButton> buttonAdvanceHour;
     engine::Ref<engine::UiButton> buttonReset;
     engine::Ref<engine::UiButton> buttonReloadScene;
+    // Where the day cards are laid out: one row when all seven fit, else rows of four.
+    engine::Ref<engine::UiRect> cardsHolder;
+    engine::Vec2 cardSize{220, 280};
+    float cardGap = 20;
 
     void Init() override;
     void OnOpen() override;
@@ -64,6 +68,7 @@ public:
     void OnClaimPrize(int day);
     void OnInitialize(bool error, const std::string& errorMessage);
     void Update() override;
+    void LateUpdate() override;
 
     // The buttons' actions, for scripts and tests as for taps.
     void Claim();
@@ -80,6 +85,7 @@ private:
     bool _isFinish = false;
     bool _initialized = false;
     bool _wired = false;
+    engine::Vec2 _laidOut{-1, -1};
 };
 
 }  // namespace game

@@ -35,6 +35,7 @@ public:
     engine::Routine InitStoryPart(std::string storyText, engine::Sprite storeSprite, bool portrait);
 
     float CurrentAlpha() const { return _currentAlpha; }
+    bool TextComplete() const { return _typed; }
     bool IsClick() const { return _isClick; }
     const char* TypeName() const override { return "StoryItem"; }
 
@@ -42,6 +43,7 @@ private:
     engine::Routine Fade();
     float _currentAlpha = 0;
     bool _isClick = false;
+    bool _typed = false;
     float _timer = 0;
     float _delay = 3;
 };

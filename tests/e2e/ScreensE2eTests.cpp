@@ -1,0 +1,103 @@
+// The screens around the levels, played headless by the bot: the daily gift
+// across days (the clock shifted), the contracts list, the story to its end.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine_platform/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Screen {
+    int exitCode = -1;
+    nlohmann::json line;  // the last line printed
+    std::string err;
+};
+
+Screen Open(const std::string& args, const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    const fs::path err = dataDir / "stderr.txt";
+    const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + LONGSHOT_BIN + " --headless --data-dir " + dataDir.string() +
+                            " " + args + " 2>" + err.string();
+    Screen s;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return s;
+    std::array<char, 4096> buf{};
+    std::string last;
+    while (fgets(buf.data(), buf.size(), p)) last = buf.data();
+    const int status = pclose(p);
+    s.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    s.line = nlohmann::json::parse(last, nullptr, false);
+    if (FILE* e = fopen(err.c_str(), "r")) {
+        while (fgets(buf.data(), buf.size(), e)) s.err += buf.data();
+        fclose(e);
+    }
+    return s;
+}
+
+struct ScreensE2e : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ls_screens_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    int Stored(const std::string& key) const { return engine::SettingsStore::OpenFile(dir / "settings.db")->GetInt(key, -1); }
+    std::string StoredText(const std::string& key) const {
+        return engine::SettingsStore::OpenFile(dir / "settings.db")->GetString(key, "");
+    }
+};
+
+TEST_F(ScreensE2e, TheDailyGiftIsClaimedOnThreeDaysInARow) {
+    struct Day {
+        int offsetHours, lastReward, money;
+    } days[] = {{0, 1, 300}, {25, 2, 300}, {50, 3, 900}, {51, 3, 900}};  // the last run: the same day again
+    for (const auto& d : days) {
+        Screen s = Open("--panel DailyReward --bot --max-seconds 3 --clock-offset-hours " + std::to_string(d.offsetHours), dir);
+        ASSERT_EQ(s.exitCode, 0) << s.err;
+        EXPECT_EQ(s.line.value("panel", ""), "DailyReward") << s.line;
+        EXPECT_EQ(Stored("LastReward"), d.lastReward) << "at +" << d.offsetHours << " h";
+        EXPECT_EQ(s.line.value("money", -1), d.money) << "at +" << d.offsetHours << " h";
+    }
+}
+
+TEST_F(ScreensE2e, ADayMissedStartsTheCalendarAgain) {
+    for (int hours : {0, 25, 80}) ASSERT_EQ(Open("--panel DailyReward --bot --max-seconds 3 --clock-offset-hours " + std::to_string(hours), dir).exitCode, 0);
+    EXPECT_EQ(Stored("LastReward"), 1);
+    EXPECT_EQ(Stored("Money"), 600) << "day 1 twice";
+}
+
+TEST_F(ScreensE2e, TheContractsListOpensTheFirstAndCountsDownTheOthers) {
+    Screen s = Open("--panel Mission --max-seconds 2", dir);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_EQ(s.line.value("panel", ""), "Mission");
+    auto state = nlohmann::json::parse(StoredText("Mission"), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << StoredText("Mission");
+    ASSERT_EQ(state["missions"].size(), 4u);
+    EXPECT_TRUE(state["missions"][0]["isActive"].get<bool>());
+    EXPECT_FALSE(state["missions"][1]["isActive"].get<bool>());
+    // Ten minutes later the second contract is open.
+    s = Open("--panel Mission --max-seconds 2 --clock-offset-hours 0.2", dir);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    state = nlohmann::json::parse(StoredText("Mission"), nullptr, false);
+    EXPECT_TRUE(state["missions"][1]["isActive"].get<bool>()) << state;
+    EXPECT_FALSE(state["missions"][2]["isActive"].get<bool>()) << state;
+}
+
+TEST_F(ScreensE2e, TheStoryPlaysToTheMenu) {
+    Screen s = Open("--panel Story --bot --max-seconds 5", dir);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_EQ(s.line.value("panel", ""), "Story") << "eight pages take longer than 5 s, even tapped through";
+    s = Open("--panel Story --bot --max-seconds 70", dir);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_EQ(s.line.value("panel", ""), "Menu") << s.line;
+}
+
+}  // namespace
