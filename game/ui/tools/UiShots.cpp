@@ -25,6 +25,9 @@
 #include "game_ui/GameUi.hpp"
 #include "game_ui/Panels.hpp"
 #include "game_ui/UIController.hpp"
+#ifdef LS_HAS_GAME_MISSIONS
+#include "game_missions/Missions.hpp"
+#endif
 
 using namespace engine;
 
@@ -110,6 +113,9 @@ int main(int argc, char** argv) {
     game::RegisterFlowTypes();
     game::RegisterProgressionTypes();
     game::RegisterUiGameTypes();
+#ifdef LS_HAS_GAME_MISSIONS
+    game::RegisterMissionTypes();  // the interface holds the contracts, daily gift and story screens
+#endif
     Input::Install(world);
     Tweens::Install(world);
     Ui::Install(world);

@@ -24,6 +24,7 @@
 #include "game_ui/GameUi.hpp"
 #include "game_ui/Panels.hpp"
 #include "game_ui/UIController.hpp"
+#include "game_missions/Missions.hpp"
 #include "game_progression/GameStatController.hpp"
 
 // A game scene built in code: hub, level controller, game manager, the UI
@@ -47,6 +48,7 @@ struct UiFixture : ::testing::Test {
         game::RegisterFlowTypes();
         game::RegisterProgressionTypes();
         game::RegisterUiGameTypes();
+        game::RegisterMissionTypes();  // the shipped interface holds the contracts, daily gift and story screens
         engine::Tweens::Install(world);
         engine::Input::Install(world);
         engine::Input::SetScreenSize(1080, 1920);
