@@ -58,7 +58,7 @@ struct ScreensE2e : ::testing::Test {
 TEST_F(ScreensE2e, TheDailyGiftIsClaimedOnThreeDaysInARow) {
     struct Day {
         int offsetHours, lastReward, money;
-    } days[] = {{0, 1, 300}, {25, 2, 300}, {50, 3, 900}, {51, 3, 900}};  // the last run: the same day again
+    } days[] = {{0, 1, 300}, {25, 2, 300}, {50, 3, 300}, {51, 3, 300}};  // the last run: the same day again
     for (const auto& d : days) {
         Screen s = Open("--panel DailyReward --bot --max-seconds 3 --clock-offset-hours " + std::to_string(d.offsetHours), dir);
         ASSERT_EQ(s.exitCode, 0) << s.err;
@@ -66,6 +66,13 @@ TEST_F(ScreensE2e, TheDailyGiftIsClaimedOnThreeDaysInARow) {
         EXPECT_EQ(Stored("LastReward"), d.lastReward) << "at +" << d.offsetHours << " h";
         EXPECT_EQ(s.line.value("money", -1), d.money) << "at +" << d.offsetHours << " h";
     }
+    // The save shows what the three days gave: money, the outfit of day 2 and the skin of day 3, both in use.
+    Screen save = Open("--print-save", dir);
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    EXPECT_EQ(save.line["money"], 300);
+    EXPECT_EQ(save.line["inUse"]["outfitName"], "Frost") << save.line["inUse"];
+    EXPECT_EQ(save.line["inUse"]["skinName"], "Scout_Tiger") << save.line["inUse"];
+    EXPECT_EQ(save.line["settings"]["LastReward"], 3) << save.line["settings"];
 }
 
 TEST_F(ScreensE2e, ADayMissedStartsTheCalendarAgain) {

@@ -28,12 +28,12 @@ MISSIONS = [
 # Skins are for weapon 1 (always owned) or for a weapon given on an earlier day.
 DAILY = [
     ('$', 0, 300, 0, 0, 'RewardCoins'),
-    ('Urban Jacket', 1, 0, 2, 0, 'RewardOutfit'),
-    ('$', 0, 600, 0, 0, 'RewardCash'),
-    ('Tiger Stripe', 3, 0, 1, 1, 'RewardSkin'),
-    ('Marksman', 2, 0, 2, 0, 'RewardWeapon'),
-    ('Marksman Frost', 3, 0, 2, 1, 'RewardSkin'),
-    ('$', 0, 2500, 0, 0, 'RewardGift'),
+    ('Frost', 1, 0, 5, 0, 'Outfit_Frost'),
+    ('Scout Tiger', 3, 0, 1, 3, 'Scout_Tiger'),
+    ('Falcon', 2, 0, 2, 0, 'Falcon_Urban'),
+    ('Falcon Neon', 3, 0, 2, 3, 'Falcon_Neon'),
+    ('Red Beret', 1, 0, 9, 0, 'Outfit_RedBeret'),
+    ('$', 0, 3000, 0, 0, 'RewardGift'),
 ]
 
 def P(name):
@@ -156,7 +156,7 @@ def day_card(i):
     ], [
         obj('Back', [stretch(), image('#6A4A1A' if last else CARD, 'Sprites/Ui/Card')], id='d%dBack' % n),
         label('Day', at(0.5, 1, 200, 50, 0, -36), 'Day %d' % n, 34, GOLD if last else '#AEB8C6', 4, True, id='d%dDay' % n),
-        obj('Icon', [at(0.5, 0.5, 140, 140, 0, 6), image('#FFFFFF', P(DAILY[i][5]), preserveAspect=True)], id='d%dIcon' % n),
+        obj('Icon', [at(0.5, 0.5, 150, 150, 0, 6), image('#FFFFFF', P('RewardGift'), preserveAspect=True)], id='d%dIcon' % n),
         label('Amount', at(0.5, 0, 200, 52, 0, 40), '', 32, INK, 4, True, id='d%dAmount' % n),
         label('Item', at(0.5, 0, 200, 52, 0, 40), '', 26, INK, 4, True, id='d%dItem' % n),
         obj('Claimed', [stretch(), image('#0B0E13B0', 'Sprites/Ui/Card')], id='d%dClaimed' % n),

@@ -8,7 +8,10 @@ std::optional<engine::Sprite> Sprite(const std::string& spriteName) {
     if (spriteName.empty()) return std::nullopt;
     if (SpriteAtlasController* atlas = SpriteAtlasController::Instance())
         if (auto s = atlas->GetSprite(spriteName)) return s;
-    if (auto own = engine::SpriteAtlas::Load(OwnAtlas)) return own->GetSprite(spriteName);
+    // Item rewards show their store pictures.
+    for (const char* path : {OwnAtlas, StoreAtlas})
+        if (auto atlas = engine::SpriteAtlas::Load(path))
+            if (auto s = atlas->GetSprite(spriteName)) return s;
     return std::nullopt;
 }
 

@@ -192,16 +192,27 @@ void DailyRewards::CheckRewards() {
 
 void DailyRewards::ClaimPrize() {
     DailyRewardController* controller = Controller();
+    if (!DailyRewardController::Store().Ready()) {
+        // Granting into a store that hasn't loaded would lose the reward and still close the day.
+        GameLogger::LogWarning("Daily rewards : the store is not ready; the claim waits");
+        return;
+    }
     if (availableReward >= 1 && availableReward <= static_cast<int>(rewards.size()) && controller) {
         const int day = availableReward;
         const TimePoint claimedAt = now + debugTime;
         // The grant and the calendar's keys go to disk together or not at all.
-        DailyRewardController::Store().Atomically([&] {
-            controller->OnClaimPrizeDailyRewards(day);
-            engine::Prefs::SetInt(LastRewardKey, day);
-            engine::Prefs::SetString(LastRewardTimeKey, DateText::FormatRoundTrip(claimedAt));
-            engine::Prefs::SetInt(DebugTimeKey, static_cast<int>(duration_cast<hours>(debugTime).count()));
-        });
+        try {
+            DailyRewardController::Store().Atomically([&] {
+                controller->OnClaimPrizeDailyRewards(day);
+                engine::Prefs::SetInt(LastRewardKey, day);
+                engine::Prefs::SetString(LastRewardTimeKey, DateText::FormatRoundTrip(claimedAt));
+                engine::Prefs::SetInt(DebugTimeKey, static_cast<int>(duration_cast<hours>(debugTime).count()));
+            });
+        } catch (const std::exception& e) {
+            GameLogger::LogError(std::string("Daily rewards : the claim of day ") + std::to_string(day) + " failed, nothing stored : " + e.what());
+            CheckRewards();
+            return;
+        }
         if (DailyGiftPanel* panel = Panel()) panel->OnClaimPrize(day);
         const Reward& r = GetReward(day);
         GameLogger::LogMessage(" Reward [" + (r.reward >= 1 ? std::to_string(r.reward) + " " : std::string()) + r.unit +

@@ -177,3 +177,105 @@ TEST(DailyRewardsClock, FormattedTimeShowsHoursMinutesSeconds) {
 }
 
 }  // namespace
+
+// The same calendar through the game's own store and balance.
+namespace {
+
+game::Database Catalogue() {
+    using game::DatabaseItemPriceType;
+    auto skin = [](int index, const char* name) {
+        game::DatabaseSkinItem s;
+        s.index = index;
+        s.skinName = name;
+        s.visualName = name;
+        return s;
+    };
+    auto weapon = [&](int id, const char* name, int price, std::vector<game::DatabaseSkinItem> skins) {
+        game::DatabaseWeaponItem w;
+        w.id = id;
+        w.name = name;
+        w.price = price;
+        for (int k = 0; k < 4; ++k) w.databaseUpgradeItems.push_back(game::DatabaseWeaponUpgradeItem{});
+        w.databaseSkinItems = std::move(skins);
+        return w;
+    };
+    auto outfit = [](int id, const char* name) {
+        game::DatabaseOutfitItem o;
+        o.id = id;
+        o.name = name;
+        o.price = 800;
+        o.visualName = name;
+        return o;
+    };
+    game::Database d;
+    d.databaseWeaponItems = {weapon(1, "Scout", 0, {skin(0, "Scout_Field"), skin(1, "Scout_Desert"), skin(2, "Scout_Arctic")}),
+                             weapon(2, "Falcon", 4500, {skin(0, "Falcon_Urban"), skin(1, "Falcon_Jungle")}),
+                             weapon(3, "Titan", 12000, {skin(0, "Titan_Steel"), skin(1, "Titan_Sand")})};
+    d.databaseOutfitItems = {outfit(1, "Recruit"), outfit(2, "Ranger")};
+    return d;
+}
+
+struct StoreDailyScene : DailyScene {
+    game::StoreController* shop = nullptr;
+    void Build(std::vector<Reward> rewards) {
+        game::DailyRewardController::SetRewardStore(nullptr);
+        game::RegisterEconomyTypes();
+        DailyScene::Build(std::move(rewards));
+        shop = game::StoreController::Instance();
+        shop->FetchData(Catalogue());
+    }
+    const game::DatabaseSkinItem* OwnedSkin(int weapon, int index) const {
+        const game::DatabaseWeaponItem* w = shop->GetOwnedWeapon(weapon);
+        if (w)
+            for (const auto& s : w->databaseSkinItems)
+                if (s.index == index && s.isPurchased) return &s;
+        return nullptr;
+    }
+};
+
+TEST_F(StoreDailyScene, EachRewardReachesTheStoreAndTheBalance) {
+    Build({Reward{"$", RewardType::Coin, 300, 0, 0, {}, ""}, Reward{"Ranger", RewardType::Outfit, 0, 2, 0, {}, ""},
+           Reward{"Titan Sand", RewardType::WeaponSkin, 0, 3, 1, {}, ""}, Reward{"Falcon", RewardType::Weapon, 0, 2, 0, {}, ""},
+           Reward{"Falcon Jungle", RewardType::WeaponSkin, 0, 2, 1, {}, ""}, Reward{"Scout Arctic", RewardType::WeaponSkin, 0, 1, 2, {}, ""},
+           Reward{"$", RewardType::Coin, 3000, 0, 0, {}, ""}});
+    for (int day = 1; day <= 7; ++day) {
+        if (day > 1) Later(hours{25});
+        panel->Claim();
+        ASSERT_EQ(engine::Prefs::GetInt("LastReward"), day);
+    }
+    EXPECT_TRUE(shop->GetOwnedOutfit(2));
+    EXPECT_FALSE(shop->GetOwnedWeapon(3)) << "a skin never gives its weapon";
+    EXPECT_EQ(gm->TotalMoney(), 300 + 12000 + 3000) << "Titan's price instead of its skin";
+    EXPECT_TRUE(shop->GetOwnedWeapon(2));
+    EXPECT_TRUE(OwnedSkin(2, 1));
+    EXPECT_TRUE(OwnedSkin(1, 2));
+    EXPECT_EQ(engine::Prefs::GetInt("Money"), gm->TotalMoney());
+    EXPECT_NE(engine::Prefs::GetString("Database").find("\"Falcon\""), std::string::npos);
+}
+
+TEST_F(StoreDailyScene, ABrokenRewardStoresNothingAndTheDayStaysOpen) {
+    auto rewards = Calendar();
+    rewards[0] = Reward{"Ranger", RewardType::Outfit, 0, 2, 0, {}, ""};
+    rewards[1].rewardType = static_cast<RewardType>(9);
+    Build(rewards);
+    panel->Claim();
+    Later(hours{25});
+    const std::string database = engine::Prefs::GetString("Database");
+    panel->Claim();  // day 2: no such reward type
+    EXPECT_EQ(engine::Prefs::GetInt("LastReward"), 1);
+    EXPECT_EQ(engine::Prefs::GetString("Database"), database);
+    panel->UpdateUI();
+    EXPECT_EQ(daily->availableReward, 2);
+}
+
+TEST_F(StoreDailyScene, AClaimWaitsForTheStoreToLoad) {
+    game::DailyRewardController::SetRewardStore(nullptr);
+    game::RegisterEconomyTypes();
+    DailyScene::Build(Calendar());
+    if (auto* s = game::StoreController::Live()) ASSERT_FALSE(s->Loaded());
+    panel->Claim();
+    EXPECT_FALSE(engine::Prefs::HasKey("LastReward"));
+    EXPECT_EQ(daily->availableReward, 1);
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "game_missions/MissionPanel.hpp"
 #include "game_missions/Missions.hpp"
 #include "game_missions/StoryPanel.hpp"
+#include "game_economy/DatabaseConfig.hpp"
+#include "game_economy/StoreController.hpp"
 
 // Records what the rewards ask of the store.
 struct FakeStore : game::RewardStore {

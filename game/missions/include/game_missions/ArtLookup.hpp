@@ -9,6 +9,7 @@
 namespace game::ArtLookup {
 
 inline constexpr const char* OwnAtlas = "Sprites/Progression/Atlas";
+inline constexpr const char* StoreAtlas = "Sprites/Store/StoreAtlas";
 
 // None (and no log line) when no atlas has the name.
 std::optional<engine::Sprite> Sprite(const std::string& spriteName);

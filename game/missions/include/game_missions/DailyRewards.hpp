@@ -34,6 +34,8 @@ public:
 class RewardStore {
 public:
     virtual ~RewardStore() = default;
+    // False while the store hasn't loaded its catalogue: a claim then waits.
+    virtual bool Ready() { return true; }
     virtual void AddMoney(int amount) = 0;
     virtual bool OwnsWeapon(int weaponId) = 0;
     // The catalogue price of a weapon; 0 when unknown.
