@@ -16,7 +16,7 @@ namespace {
 
 struct Screen {
     int exitCode = -1;
-    nlohmann::json line;  // the last line printed
+    nlohmann::json line;  // the last line printed, or all of it
     std::string err;
 };
 
@@ -29,11 +29,15 @@ Screen Open(const std::string& args, const fs::path& dataDir) {
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return s;
     std::array<char, 4096> buf{};
-    std::string last;
-    while (fgets(buf.data(), buf.size(), p)) last = buf.data();
+    std::string last, all;
+    while (fgets(buf.data(), buf.size(), p)) {
+        last = buf.data();
+        all += last;
+    }
     const int status = pclose(p);
     s.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     s.line = nlohmann::json::parse(last, nullptr, false);
+    if (s.line.is_discarded()) s.line = nlohmann::json::parse(all, nullptr, false);  // a save is printed whole
     if (FILE* e = fopen(err.c_str(), "r")) {
         while (fgets(buf.data(), buf.size(), e)) s.err += buf.data();
         fclose(e);
