@@ -76,6 +76,19 @@ void ConsentScreen::Awake() {
     if (engine::UiButton* b = noButton.Get()) b->onClick.Add(this, [this] { Answer(false); });
 }
 
+void ConsentScreen::Update() {
+    // No ad over the question: a banner that comes up steps aside until it is answered.
+    if (!AdsController::IsBannerShowing()) return;
+    _bannerWasShowing = true;
+    if (AdsController* ads = AdsController::Instance()) ads->HideBanner();
+}
+
+void ConsentScreen::OnDisable() {
+    if (!_bannerWasShowing) return;
+    _bannerWasShowing = false;
+    if (AdsController* ads = AdsController::Instance()) ads->ShowBanner();
+}
+
 void ConsentScreen::Answer(bool allowPersonalisedAds) {
     HapticController::TriggerLight();
     if (modules::Agreva* consent = Modules::Consent())

@@ -94,7 +94,7 @@ def start_look(bar_id):
         obj('BarBack', [rect((0.5, 0.2), size=(640, 36)), image(PANEL, 'Sprites/Ui/Bar')], [
             obj('BarFill', [fill(), image(ORANGE, 'Sprites/Ui/Bar', imageType=1, fillMethod=0, fillOrigin=0,
                                           fillAmount=0)], oid=bar_id)]),
-        obj('Hint', [rect((0.5, 0.14), size=(640, 60)), text('Loading...', 36, MUTED)]),
+        obj('Hint', [rect((0.5, 0.255), size=(640, 60)), text('Loading...', 36, MUTED)]),  # above the bar: clear of a banner
     ]
 
 

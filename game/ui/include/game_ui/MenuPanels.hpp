@@ -27,11 +27,14 @@ public:
     engine::Ref<engine::UiButton> noButton;
 
     void Awake() override;
+    void Update() override;
+    void OnDisable() override;
     void Answer(bool allowPersonalisedAds);
     const char* TypeName() const override { return "ConsentScreen"; }
 
 private:
     bool _wired = false;
+    bool _bannerWasShowing = false;
 };
 
 // First screen of a run: waits for the consent answer, then a moving bar for
