@@ -75,18 +75,22 @@ struct E2eTest : ::testing::Test {
     std::string Script(const char* name) const { return std::string("--script ") + LS_TEST_DATA_DIR + "/e2e/" + name + " "; }
 };
 
-TEST_F(E2eTest, BotWinsEveryShippedLevelAtTheFirstTry) {
-    for (int level = 1; level <= 20; ++level) {
-        fs::path dir = base / std::to_string(level);
-        RunResult r = Play("--bot --seed 1 --max-seconds 240 --level " + std::to_string(level), dir);
-        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-        ASSERT_TRUE(r.report.is_object()) << r.lastLine;
-        EXPECT_EQ(r.report["result"], "won") << "level " << level << ": " << r.lastLine;
-        EXPECT_EQ(r.report["level"], level);
-        EXPECT_EQ(r.report["storedLevel"], level + 1) << r.lastLine;
-        EXPECT_EQ(StoredInt(dir, "Level"), level + 1);
-    }
+// Each shipped level on its own, so the sixty runs spread over the test jobs.
+struct ShippedLevel : E2eTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedLevel, BotWinsAtTheFirstTry) {
+    const int level = GetParam();
+    fs::path dir = base / std::to_string(level);
+    RunResult r = Play("--bot --seed 1 --max-seconds 240 --level " + std::to_string(level), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.report.is_object()) << r.lastLine;
+    EXPECT_EQ(r.report["result"], "won") << "level " << level << ": " << r.lastLine;
+    EXPECT_EQ(r.report["level"], level);
+    EXPECT_EQ(r.report["storedLevel"], level + 1) << r.lastLine;
+    EXPECT_EQ(StoredInt(dir, "Level"), level + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevel, ::testing::Range(1, 61));
 
 TEST_F(E2eTest, BossLevelsShowTheBulletTimeShotAndBadges) {
     // A boss kill is always played as a slow-motion bullet; the other kills of these levels are

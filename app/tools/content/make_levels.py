@@ -10,6 +10,22 @@ PAL={
  'desert':dict(ground='#D8B98A',b=['#B89968','#C7AC7D','#A68A5B','#9E8660'],trim='#8A7350',accent='#7A7F4E',cover='#A68A5B',sky='#A8CBEA',hor='#F5E3C0',amb='#8A7C68'),
  'forest':dict(ground='#4F7A3A',b=['#6B7A45','#7D6A4A','#5E6B3C','#846E4E'],trim='#5C4033',accent='#2F5D2B',cover='#5C4033',sky='#8EB7D2',hor='#D9E6D2',amb='#5A6A55'),
 }
+# The chapters' places.
+PAL.update({
+ 'italy':dict(ground='#B9A07A',b=['#D98C4A','#E3B873','#C96F4A','#EAD3A2'],trim='#8E5B3A',accent='#2F6B3A',cover='#9C7A55',sky='#9FC8EC',hor='#F7E1B8',amb='#7A6E60'),
+ 'italyroof':dict(ground='#A8553A',b=['#D98C4A','#E3B873','#C96F4A','#EAD3A2'],trim='#8E5B3A',accent='#2F6B3A',cover='#9C7A55',sky='#9FC8EC',hor='#F7E1B8',amb='#7A6E60'),
+ 'vineyard':dict(ground='#7E9A4A',b=['#EAD3A2','#D9B98A','#C9A27A','#F0E2C0'],trim='#7A4B2E',accent='#4E7A2E',cover='#8C6D4A',sky='#A5CDEE',hor='#F5E6C8',amb='#6E7458'),
+ 'newyork':dict(ground='#3A3C40',b=['#8E4B3A','#6E6A66','#A88A6A','#4E5A66'],trim='#9A9A94',accent='#E8C020',cover='#6A6E76',sky='#8FB0D0',hor='#D8DEE4',amb='#62666E'),
+ 'tropic':dict(ground='#C9B07A',b=['#4FA69A','#E07A4A','#F2D06A','#7AB04A'],trim='#6B4A2E',accent='#2E8A4A',cover='#8A6A45',sky='#72C0EA',hor='#E4F4F4',amb='#6E8078',water='#1F8FA8'),
+ 'jungle':dict(ground='#5E8A3A',b=['#7A6A3A','#8A7A4A','#6A5A2E','#9A8A5A'],trim='#5C4033',accent='#2E7A3A',cover='#5C4033',sky='#86C4DA',hor='#E0F0D8',amb='#5A7058',canopy2='#4FA04A',hill='#3E7A3A'),
+ 'snow':dict(ground='#E6EBF0',b=['#7E8A8E','#9AA4A8','#5E6A5A','#B4BCC0'],trim='#4A5560',accent='#5E6E4A',cover='#8A949A',sky='#B8CAD8',hor='#EEF2F6',amb='#8A96A4',dune='#F4F7FA',canopy2='#DDE6EA',hill='#CED8DE'),
+ 'city':dict(ground='#44474C',b=['#5E6E80','#8A9AAA','#3E4A58','#A8B0B8'],trim='#B4B8BC',accent='#2F6FD6',cover='#6E747C',sky='#9AB8D4',hor='#E2E8EE',amb='#666C76'),
+ 'hostage':dict(ground='#3E4044',b=['#9A5A44','#B8A488','#7A5E4E','#C8B8A0'],trim='#A0A09A',accent='#2F5FD6',cover='#6E747C',sky='#A8B8C8',hor='#E8E0D4',amb='#686A70'),
+ 'looters':dict(ground='#4A4846',b=['#D6A03A','#3A8AC0','#C8503A','#7AB04A'],trim='#E0DCD4',accent='#E8C020',cover='#6E6A66',sky='#C4B8A8',hor='#F0D8B0',amb='#706A64'),
+ 'harbourcity':dict(ground='#6E7278',b=['#5E6E80','#C8503A','#3E4A58','#D9A441'],trim='#4E5560',accent='#E0E0D8',cover='#60666E',sky='#8AB0D0',hor='#E0E8EE',amb='#62686E',water='#2A5E7E'),
+ 'citywide':dict(ground='#4A4D52',b=['#7A8A9A','#A8B4C0','#4E5A68','#C8CCD0'],trim='#B4B8BC',accent='#D6B04C',cover='#6E747C',sky='#94B4D4',hor='#E6ECF2',amb='#666C76'),
+ 'cityroof':dict(ground='#7C8088',b=['#5E6E80','#8A9AAA','#3E4A58','#A8B0B8'],trim='#4E5560',accent='#D64A3A',cover='#60666E',sky='#9AB8D4',hor='#F0D8C0',amb='#666C76'),
+})
 NIGHT=dict(sky='#0B1226',hor='#1F2A44',amb='#1C2233',fog='#141B2C',sun='#8FA6D9')
 
 def box(name,pos,scale,color,col=True,rot=None,prim=1):
@@ -63,8 +79,12 @@ def scope_for(distance,spread):
     limit=round(min(max(spread+fov*0.6+5,14.0),50.0),1)
     return fov,limit
 
+# Layouts made before the chapters, moved to the chapter whose place they show.
+RESKIN={}
+
 class Level:
     def __init__(s,idx,name,theme,ltype=0,night=False,fog=0.0,mapi=0,zone=0):
+        theme=RESKIN.get(name,theme)
         s.idx=idx; s.name=name; s.env=Env(name,theme,night,fog); s.ltype=ltype
         s.children=[]; s.points=[]; s.ne=0; s.nc=0; s.np=0; s.ng=0; s.mapi=mapi; s.zone=zone; s.spawn=[0,0,-4]
         s.wpos={}  # world position of every enemy, also of those riding in something
@@ -83,6 +103,25 @@ class Level:
                 t=cy+sy/2
                 if best is None or t>best: best=t
         return round(best if best is not None else 0.0,3)
+    def sees(s,a,b):
+        # Nothing solid of the place on the line from a to b (boxes as their bounds).
+        for o in s.env.objs:
+            if not any(c['type']=='BoxCollider' for c in o['components']): continue
+            (cx,cy,cz),(sx,sy,sz)=o['position'],o['scale']
+            if 'rotation' in o: m=max(sx,sz); sx=sz=m
+            lo=[cx-sx/2,cy-sy/2,cz-sz/2]; hi=[cx+sx/2,cy+sy/2,cz+sz/2]
+            t0,t1=0.0,1.0; hit=True
+            for k in range(3):
+                d=b[k]-a[k]
+                if abs(d)<1e-9:
+                    if a[k]<lo[k] or a[k]>hi[k]: hit=False; break
+                    continue
+                u0=(lo[k]-a[k])/d; u1=(hi[k]-a[k])/d
+                if u0>u1: u0,u1=u1,u0
+                t0=max(t0,u0); t1=min(t1,u1)
+                if t0>t1: hit=False; break
+            if hit: return False
+        return True
     def enemy(s,pt,pos,kind='Rifle',yaw=None,outfit=None,idle=0,cover=0,dont=False,boss=False):
         if pos[1]=='top': pos=[pos[0],s.top(pos[0],pos[2]),pos[2]]
         s.ne+=1; eid='e%d'%s.ne
@@ -237,7 +276,7 @@ class Level:
 def street_corridor(L,length,theme_h=(6,9,12),left=True,right=True,width=7.0):
     e=L.env
     ground(e,-30,30,-12,length+20)
-    if e.theme=='street':
+    if e.theme in ('street','italy','newyork','city','hostage','looters','citywide'):
         e.add(solid('SidewalkL',-width-2.5,-width+0.5,0,0.15,-12,length+20,e.p['trim']))
         e.add(solid('SidewalkR',width-0.5,width+2.5,0,0.15,-12,length+20,e.p['trim']))
     z=-10; i=0
@@ -304,7 +343,7 @@ def harbour(L,length,sea=False):
     e=L.env; p=e.p
     if sea:
         # Open water left of the quay: its volume floats the bodies of enemies that fall in.
-        e.add(box('Sea',[-35,-0.6,length/2],[52,1,length+70],p['water'],col=False,prim=5))
+        e.add(box('Sea',[-35,-0.6,length/2],[5.2,1,(length+70)/10],p['water'],col=False,prim=5))  # a plane is 10 units a side
         L.trigger('SeaVolume',[-35,-1.8,length/2],[52,2.4,length+70],[{'type':'WaterPhysics','force':60}])
     else:
         e.add(box('Water',[0,-1.4,length/2],[20,1,20],p['water'],col=False,prim=5))
@@ -359,7 +398,7 @@ def desert(L,length):
     e.add(solid('Wall_R',13,14,0,3,-10,length+25,p['b'][0]))
     e.add(solid('Wall_Back',-14,14,0,3,length+25,length+26,p['b'][0]))
     for k in range(4):
-        e.add(box(e.id('Dune'),[-30+k*20,-2,length+45],[18,8,10],'#CDAE7E',col=False,prim=2))
+        e.add(box(e.id('Dune'),[-30+k*20,-2,length+45],[18,8,10],p.get('dune','#CDAE7E'),col=False,prim=2))
 
 def watchtower(e,x,z,h=4.0):
     for dx,dz in ((-1,-1),(1,-1),(-1,1),(1,1)):
@@ -410,9 +449,9 @@ def forest(L,length):
         x=side*r.uniform(9,30); z=r.uniform(-10,length+35)
         e.add(box(e.id('Trunk'),[x,2,z],[0.5,4,0.5],p['trim']))
         s=r.uniform(2.5,4)
-        e.add(box(e.id('Canopy'),[x,4+s/2,z],[s,s*1.2,s],p['accent'] if k%3 else '#3E6B32',col=False,prim=2))
+        e.add(box(e.id('Canopy'),[x,4+s/2,z],[s,s*1.2,s],p['accent'] if k%3 else p.get('canopy2','#3E6B32'),col=False,prim=2))
     for k in range(5):
-        e.add(box(e.id('Hill'),[-45+k*22,-3,length+55],[26,14,14],'#3E6032',col=False,prim=2))
+        e.add(box(e.id('Hill'),[-45+k*22,-3,length+55],[26,14,14],p.get('hill','#3E6032'),col=False,prim=2))
 
 def campfire(e,x,z):
     e.add(box(e.id('FireStones'),[x,0.15,z],[1.2,0.3,1.2],'#777777',col=False,prim=4))
@@ -531,7 +570,7 @@ def L11():
 def L12():
     L=Level(12,'Forest_River','forest',mapi=0,zone=5)
     forest(L,50); e=L.env
-    e.add(box('River',[14,0.02,30],[10,1,80],e.env_water if False else '#2E6E8E',col=False,prim=5))
+    e.add(box('River',[14,0.02,30],[1,1,8],'#2E6E8E',col=False,prim=5))  # a plane is 10 units a side
     tent(e,-6,20); campfire(e,-2,22)
     p1=L.point([0,0,2],0); log_cover(e,0,3.4)
     L.enemy(p1,[-4,0,21]); L.enemy(p1,[1.5,0,24],idle=3); L.civilian(p1,[11,0,22],'Swimmer',4,yaw=-90)
@@ -653,11 +692,268 @@ def L20():
     L.enemy(p3,[0,0.4,48],kind='Boss',boss=True); L.enemy(p3,[3,0.4,47.5],idle=3); L.enemy(p3,[-3,0.4,47.5])
     return L
 
+
+# ---------------------------------------------------------------------------
+# The chapters: twelve of five levels, each set where its introduction says,
+# the fifth one its boss's. Twenty hand-made layouts take their place among
+# them; the others are laid out below, each from its own seed, harder chapter
+# by chapter: more points and enemies, farther shots, civilians closer to the
+# targets, props that take more with them, fewer spare bullets.
+
+import random
+
+CHAPTERS=['Italy','America','Tropic','Siberia','Italy2','America2','Tropic2','Siberia2','City1','City2','City3','City4']
+# The boss banner shows portrait (levelIndex mod 60) div 5, the index counting from 0: fedora,
+# shades, officer's cap, fur hat, in turn.
+BOSS_OUTFIT={0:2,1:3,2:4,3:5}
+
+def palms(e,xs,zs,r):
+    for x in xs:
+        for z in zs:
+            z2=z+r.uniform(-2,2)
+            e.add(box(e.id('PalmTrunk'),[x,2.6,z2],[0.35,5.2,0.35],'#8A6A45',col=False,prim=4))
+            for k in range(4):
+                o=box(e.id('PalmLeaf'),[x,5.2,z2],[0.5,0.12,3.2],'#2E8A4A',col=False); o['rotation']=[18,k*45+r.uniform(0,20),0]; e.add(o)
+
+def vine_rows(e,x0,x1,z0,z1,gap=2.2):
+    x=x0
+    while x<=x1:
+        e.add(box(e.id('VineRow'),[x,0.55,(z0+z1)/2],[0.45,1.1,z1-z0],'#3E6B2E',col=False))
+        e.add(box(e.id('VinePost'),[x,0.7,z0],[0.12,1.4,0.12],'#7A4B2E',col=False))
+        x+=gap
+
+def gas_station(e,x,z,yaw=0):
+    e.add(box(e.id('Canopy'),[x,4.2,z],[8,0.35,6],'#E8E4DC',col=False))
+    e.add(box(e.id('CanopyStripe'),[x,4.0,z],[8.1,0.15,6.1],'#C82E2E',col=False))
+    for dx in (-2.5,2.5):
+        e.add(box(e.id('CanopyPillar'),[x+dx,2.0,z],[0.35,4.0,0.35],'#BDBDBD',col=False))
+        e.add(box(e.id('Pump'),[x+dx,0.7,z+1.4],[0.6,1.4,0.5],'#C82E2E',col=False))
+    e.add(box(e.id('PriceSign'),[x+5.5,3.5,z-2],[0.3,7,0.3],'#6E6E6E',col=False))
+    e.add(box(e.id('PriceBoard'),[x+5.5,6.4,z-2],[2.2,1.4,0.2],'#F2C230',col=False))
+
+def police_car(e,x,z,yaw=0):
+    o=box(e.id('PoliceCar'),[x,0.6,z],[1.9,0.9,4.2],'#F0F0F0'); o['rotation']=[0,yaw,0]; e.add(o)
+    o=box(e.id('PoliceRoof'),[x,1.25,z],[1.7,0.45,2.0],'#1E2A44',col=False); o['rotation']=[0,yaw,0]; e.add(o)
+    o=box(e.id('LightBar'),[x,1.55,z],[1.2,0.15,0.3],'#E83030',col=False); o['rotation']=[0,yaw,0]; e.add(o)
+
+def truck(e,x,z,yaw,color):
+    o=box(e.id('TruckBed'),[x,1.3,z],[2.4,2.2,5.5],color); o['rotation']=[0,yaw,0]; e.add(o)
+    c=math.cos(math.radians(yaw)); sn=math.sin(math.radians(yaw))
+    o=box(e.id('TruckCab'),[x+3.6*sn,1.1,z+3.6*c],[2.3,1.9,1.8],'#4A5A3A'); o['rotation']=[0,yaw,0]; e.add(o)
+
+def hangar(e,x0,x1,z0,z1,h,color):
+    e.add(solid(e.id('Hangar'),x0,x1,0,h,z0,z1,color))
+    e.add(box(e.id('HangarRoof'),[(x0+x1)/2,h+0.5,(z0+z1)/2],[x1-x0+0.6,1.2,z1-z0+0.6],'#DDE4EA',col=False,prim=4))
+
+GEN_KINDS={'italy':'street','vineyard':'field','newyork':'street','tropic':'port','jungle':'field','snow':'compound','city':'street',
+           'hostage':'street','looters':'street','citywide':'street','harbourcity':'port','cityroof':'roofs','italyroof':'roofs'}
+
+def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
+    """A level from its own seed: a run along +z through the chapter's place."""
+    r=random.Random(1000+idx)
+    L=Level(idx,name,place,ltype=1 if boss else 0,night=night,fog=fog)
+    e=L.env; kind=GEN_KINDS[place]
+    npoints=min(4,1+(ch>=1)+(ch>=5)+(ch>=8 and k%2==1))
+    per=min(4,2+(ch>=3)+(ch>=7))
+    reach=15+ch*1.1+r.uniform(0,3)          # how far the shots are
+    gap=reach+r.uniform(2,5)
+    width=r.choice((6.5,7.0,8.0))
+    length=int(4+npoints*gap+reach+8)
+    # ---- the place
+    if place=='citywide': width=10.5
+    if kind=='roofs':
+        rooftop(L,length)
+        for z in range(8,length-4,int(gap)):
+            e.add(solid(e.id('AC_Unit'),r.choice((-4.6,3.0)),r.choice((-4.6,3.0))+1.6,0,1.2,z+6,z+7.4,'#C0C4C8'))
+    elif kind=='street':
+        street_corridor(L,length,theme_h=tuple(r.choice(((6,9,12),(8,11,7),(5,7,10),(10,14,9))) ) if place!='citywide' else (14,18,12),width=width)
+        if place=='italy':
+            for z in range(12,length,14):
+                e.add(box(e.id('Awning'),[-width+0.4,3.0,z],[1.2,0.1,3.0],r.choice(['#C23B22','#2F6B3A','#E3B873']),col=False))
+                e.add(box(e.id('Cypress'),[width-0.2,2.5,z+6],[0.9,5.0,0.9],'#2F5D2B',col=False,prim=2))
+            e.add(box('Fountain',[0,0.5,length-6],[4,1,4],'#C9B79C',prim=4))
+        elif place=='newyork':
+            for z in range(10,length,16):
+                e.add(box(e.id('Hydrant'),[width-0.9,0.4,z],[0.3,0.8,0.3],'#C82E2E',col=False,prim=4))
+                o=box(e.id('Cab'),[r.choice((-1,1))*(width-2.2),0.7,z+7],[1.8,1.0,4.2],'#E8C020',col=False); e.add(o)
+            gas_station(e,-width+4.5,length*0.55)
+        elif place=='looters':
+            for z in range(10,length,11):
+                x=r.choice((-1,1))*(width-1.2)
+                e.add(box(e.id('OilDrum'),[x,0.5,z],[0.6,1.0,0.6],'#5A4A3A',col=False,prim=4))
+                L.children.append({'template':'Effects/Fire','name':'DrumFire','position':[x,1.05,z]})
+                e.add(box(e.id('ShopSign'),[-width-1.4 if x<0 else width+1.4,3.2,z+4],[0.2,0.8,3.2],r.choice(['#E8C020','#C8503A','#3A8AC0']),col=False))
+                o=box(e.id('Cart'),[-x*0.8,0.45,z+5],[0.6,0.7,1.0],'#B4B8BC',col=False); o['rotation']=[0,r.uniform(-40,40),80 if r.random()<0.5 else 0]; e.add(o)
+        elif place=='citywide':
+            e.add(solid('Median',-1.2,1.2,0,0.25,10,length+10,'#7A8A6A'))
+            for z in range(14,length,12): e.add(box(e.id('MedianTree'),[0,2.0,z],[1.6,2.4,1.6],'#3E6B32',col=False,prim=2))
+            for z in range(20,length,24): e.add(box(e.id('Tower'),[r.choice((-1,1))*r.uniform(20,30),20,z],[8,40,8],e.p['b'][r.randrange(4)],col=False))
+        else:
+            for z in range(14,length,18):
+                police_car(e,r.choice((-1,1))*(width-2.0),z,r.choice((0,20,-20)))
+            if hostages:
+                e.add(box('PoliceTape',[0,1.0,length-4],[2*width,0.08,0.05],'#F2C230',col=False))
+                for z in range(20,length,16):
+                    e.add(box(e.id('Barricade'),[r.choice((-1,1))*(width-1.0),0.5,z],[2.2,1.0,0.3],'#E8E4DC',col=False))
+    elif kind=='field':
+        ground(e,-40,40,-15,length+30)
+        if place=='vineyard':
+            vine_rows(e,-30,-9,6,length+10); vine_rows(e,9,30,6,length+10)
+            e.add(solid('Villa',-8,8,0,7,length+2,length+12,e.p['b'][0]))
+            e.add(solid('VillaRoof',-8.4,8.4,7,7.6,length+1.6,length+12.4,'#B5542E',col=False))
+            e.add(solid('VillaBalcony',-4,4,3.4,3.7,length+0.6,length+2,e.p['trim']))
+            for x in (-12,12): e.add(box(e.id('Cypress'),[x,3,length+4],[1.2,6,1.2],'#2F5D2B',col=False,prim=2))
+        else:
+            forest(L,length)
+            for z in range(16,length,20):
+                x=r.choice((-1,1))*r.uniform(9,13)
+                e.add(solid(e.id('Hut'),x-2,x+2,1.2,3.6,z-2,z+2,e.p['b'][1]))
+                e.add(box(e.id('HutRoof'),[x,4.1,z],[5,1,5],'#C9A45A',col=False,prim=2))
+                for dx in (-1.6,1.6): e.add(box(e.id('Stilt'),[x+dx,0.6,z],[0.2,1.2,0.2],e.p['trim']))
+    elif kind=='port':
+        harbour(L,length,sea=True)
+        palms(e,(-7.5,7.5),range(6,length,14),r)
+        for k2,z in enumerate(range(18,length,15)): container(e,r.choice((-7.6,7.6)),z,0,k2)
+    else:  # a snowy compound
+        desert(L,length)
+        for z in range(14,length,22):
+            side=r.choice((-1,1))
+            hangar(e,side*8,side*12.5,z,z+8,5,e.p['b'][r.randrange(4)]) if side>0 else hangar(e,-12.5,-8,z,z+8,5,e.p['b'][r.randrange(4)])
+        for z in range(10,length,9):
+            e.add(box(e.id('FencePost'),[-12.6,1.5,z],[0.15,3,0.15],'#4A5560',col=False))
+            e.add(box(e.id('FencePost'),[12.6,1.5,z],[0.15,3,0.15],'#4A5560',col=False))
+    # ---- the points and their targets
+    halfw=width-1.8 if kind=='street' else 5.0 if kind in ('port','roofs') else 6.5
+    civ_gap=max(1.8,3.6-ch*0.15)      # civilians stand closer to the targets as chapters go on
+    placed=[]
+    for i in range(npoints):
+        z=4+i*gap
+        x=round(r.uniform(-2.5,2.5),1) if i else 0.0
+        pt=L.point([x,0,z],0)
+        e.cover(x,z+1.4,2.4)
+        last=i==npoints-1
+        n=per+(1 if last and boss else 0)
+        spots=[]
+        for j in range(n):
+            found=False
+            for _ in range(300):
+                if kind=='roofs' and not (boss and last and j==0):
+                    ex=round(r.choice((-1,1))*r.uniform(13.2,17),1); ez=round(z+reach+r.uniform(-3,5),1)
+                    t=L.top(ex,ez)
+                    if t<1 or any(L.top(ex+dx,ez+dz)!=t for dx in (-0.9,0.9) for dz in (-0.9,0.9)): continue
+                else:
+                    ex=round(r.uniform(-halfw,halfw),1); ez=round(z+reach+r.uniform(-3,5),1); t=0
+                if not L.sees([x,1.6,z],[ex,t+1.45,ez]): continue
+                if all(math.hypot(ex-a,ez-b)>2.2 for a,b in spots): found=True; break
+            if found or not spots: spots.append((ex,ez))
+        ids=[]
+        for j,(ex,ez) in enumerate(spots):
+            isboss=boss and last and j==0
+            kw=dict(idle=r.randrange(4),dont=r.random()<0.5)
+            ey='top' if kind=='roofs' else 0
+            if kind=='roofs' and not isboss: kw['dont']=True  # a roof edge is no place to stroll
+            if isboss: ids.append(L.enemy(pt,[ex,ey,ez],kind='Boss',boss=True))
+            else: ids.append(L.enemy(pt,[ex,ey,ez],r.choice(('Rifle','Pistol')),**kw))
+        if isinstance(ids[0],str) and boss and last:
+            L.find(ids[0])['overrides']['EnemyController']['outfitIndex']=BOSS_OUTFIT[(((idx-1)%60)//5)%4]
+        # a prop between two guards who stand close
+        if kind!='roofs' and ch>=1 and len(spots)>=2 and r.random()<0.35+ch*0.03:
+            a,b=[j for j in range(len(spots)) if not (boss and last and j==0)][:2]
+            (ax,az),(bx,bz)=spots[a],spots[b]
+            mx,mz=(ax+bx)/2,(az+bz)/2
+            # the pair steps close to the barrel
+            for j,(sx,sz) in ((a,(mx-0.9,mz)),(b,(mx+0.9,mz+0.6))):
+                o=L.find(ids[j]); o['position']=[round(sx,2),0,round(sz,2)]; L.wpos[ids[j]]=o['position']; spots[j]=(round(sx,2),round(sz,2))
+                o['overrides']['EnemyController']['dontMove']=True
+            bx_,bz_=round(mx,2),round(mz-0.6,2)
+            # not on an earlier point's line of fire: shots go on past their targets
+            def off_line(px,pz,qx,qz):
+                dx,dz=qx-px,qz-pz; t=max(0,((bx_-px)*dx+(bz_-pz)*dz)/(dx*dx+dz*dz))
+                return math.hypot(px+t*dx-bx_,pz+t*dz-bz_)>1.5
+            if all(off_line(px,pz,qx,qz) for _,px,pz,sp in placed for qx,qz in sp):
+                L.prop(r.choice(('ExplosiveBarrel','GasTank')) if kind!='compound' else 'ExplosiveBarrel',[bx_,0,bz_],[ids[a],ids[b]])
+        placed.append((pt,x,z,spots))
+    # civilians beside the targets, never on anyone's line of fire
+    civs=[]
+    def clear(cx,cz,px,pz,qx,qz):
+        # the shot goes on past its target: keep clear of the whole ray
+        dx,dz=qx-px,qz-pz; t=max(0,((cx-px)*dx+(cz-pz)*dz)/(dx*dx+dz*dz))
+        return math.hypot(px+t*dx-cx,pz+t*dz-cz)>1.3
+    for pt,x,z,spots in placed:
+        if not (ch>=1 and (r.random()<0.4+ch*0.05 or hostages)): continue
+        for _ in range(30):
+            tx,tz=spots[r.randrange(len(spots))]
+            cx=round(tx+r.choice((-1,1))*civ_gap,1); cz=round(tz+r.uniform(-1,1.5),1)
+            if abs(cx)>halfw+0.5: continue
+            if all(clear(cx,cz,px,pz,ax,az) for _,px,pz,sp in placed for ax,az in sp) and \
+               all(math.hypot(cx-ax,cz-az)>1.5 for _,_,_,sp in placed for ax,az in sp):
+                L.civilian(pt,[cx,0,cz],r.choice(('Walker','Dancer','Dancer2')),r.choice((1,2,3)),yaw=r.choice((90,-90,180)),outfit=r.randrange(2))
+                civs.append((cx,cz))
+                break
+    # A guard whose wandering could bring a civilian into the line of fire holds still.
+    for pt,px,pz,sp in placed:
+        for eid in pt['components'][0]['enemyControllers']:
+            ex,_,ez=L.wpos[eid]
+            near=any(math.hypot(cx-ex,cz-ez)<4.5 for cx,cz in civs)
+            close_line=any(not clear(cx+dx,cz,px,pz,ex,ez) for cx,cz in civs for dx in (-3.2,3.2))
+            if near or close_line:
+                o=L.find(eid)
+                if o and 'EnemyController' in o.get('overrides',{}) and not o['overrides']['EnemyController'].get('isBoss'):
+                    o['overrides']['EnemyController']['dontMove']=True
+    return L
+
+def place_of(ch,k):
+    return {0:['italy','italy','vineyard','vineyard','italy'],1:['newyork']*5,2:['tropic','jungle','tropic','tropic','tropic'],
+            3:['snow']*5,4:['vineyard','italy','vineyard','italy','vineyard'],5:['newyork']*5,6:['tropic','jungle','tropic','jungle','tropic'],
+            7:['snow']*5,8:['city','cityroof','citywide','city','citywide'],9:['hostage']*5,
+            10:['looters','looters','cityroof','looters','looters'],11:['harbourcity','citywide','harbourcity','cityroof','citywide']}[ch][k]
+
+NAMES={0:['Italy_Piazza','Italy_Alleys','Italy_Vineyard','Italy_Winery','Italy_Mansion'],
+       1:['NewYork_GasStation','NewYork_Avenue','NewYork_Crossing','NewYork_Diner','NewYork_Depot'],
+       2:['Tropic_Quay','Tropic_Village','Tropic_Pier','Tropic_Market','Tropic_Warehouse'],
+       3:['Siberia_Gate','Siberia_Motorpool','Siberia_Depot','Siberia_Hangars','Siberia_Bunker'],
+       4:['Italy2_Gardens','Italy2_Square','Italy2_Terraces','Italy2_Cellars','Italy2_Mansion'],
+       5:['NewYork2_Broadway','NewYork2_Pumps','NewYork2_Blocks','NewYork2_Night','NewYork2_Garage'],
+       6:['Tropic2_Dock','Tropic2_Jungle','Tropic2_Shipment','Tropic2_Camp','Tropic2_Freighter'],
+       7:['Siberia2_Trucks','Siberia2_Fuel','Siberia2_Yard','Siberia2_Silo','Siberia2_Command'],
+       8:['City1_Downtown','City1_Boulevard','City1_Towers','City1_Exchange','City1_Baron'],
+       9:['City2_Siege','City2_Standoff','City2_Crossfire','City2_Barricade','City2_Hostages'],
+       10:['City3_Looters','City3_Storefronts','City3_Mall','City3_Riot','City3_Warehouse'],
+       11:['City4_Return','City4_Avenue','City4_Harbourfront','City4_Skyline','City4_Partner']}
+
+# Hand-made layouts and where they now stand: level number, place they are shown in.
+MADE={1:('Rooftop_Dawn','italyroof'),2:('Street_Market','italy'),3:('Harbour_Docks','harbour'),5:('Rooftop_Boss','italyroof'),
+      7:('Street_Night','newyork'),11:('Forest_Camp','jungle'),12:('Forest_River','jungle'),13:('Harbour_Containers','tropic'),
+      15:('Harbour_Boss','tropic'),16:('Desert_Outpost','snow'),17:('Desert_Watchtower','snow'),18:('Desert_Convoy','snow'),
+      20:('Desert_Boss','snow'),26:('Street_Plaza','newyork'),31:('Harbour_Night','tropic'),36:('Forest_Ridge','snow'),
+      40:('Forest_Boss','snow'),41:('Rooftop_Jump','cityroof'),46:('Street_Embassy','city'),51:('Rooftop_Night','cityroof')}
+for n,(name,place) in MADE.items(): RESKIN[name]=place
+BY_NAME={f.__name__:f for f in LEVELS}
+MADE_FN={n:next(f for f in LEVELS if f().name==name) for n,(name,place) in MADE.items()}
+NIGHTS={24,29,34,39,44,48,54,58}
+
+def level_for(n):
+    ch,k=(n-1)//5,(n-1)%5
+    if n in MADE_FN:
+        L=MADE_FN[n]()
+    else:
+        night=n in NIGHTS
+        L=laid_out(n,NAMES[ch][k],place_of(ch,k),ch,k,boss=k==4,night=night,fog=0.02 if night else 0.0,hostages=ch==9)
+    L.idx=n; L.mapi=(n-1)//20; L.zone=((n-1)//5)%4
+    if k==4:
+        # the chapter's boss looks like the banner's portrait
+        for c in L.children:
+            for cc in [c]+c.get('children',[]):
+                ov=cc.get('overrides',{}).get('EnemyController')
+                if ov and ov.get('isBoss'): ov['outfitIndex']=BOSS_OUTFIT[(((n-1)%60)//5)%4]
+    return L
+
 cat=[]
-prizes=[150,200,250,300,450,350,400,450,500,650,550,600,650,700,850,750,800,900,1000,1200]
-for i,f in enumerate(LEVELS):
-    L=f(); n=L.write()
-    spare=[2,2,2,1,2, 2,2,1,2,2, 1,2,2,1,2, 2,1,2,1,2][i]
-    cat.append({'levelIndex':i+1,'levelName':L.name,'bulletCount':n+spare,'prizeMoney':prizes[i]})
-    print(L.name,'enemies',n,'bullets',n+spare)
+for n in range(1,61):
+    L=level_for(n); total=L.write()
+    ch=(n-1)//5
+    spare=2 if ch<4 else 1
+    prize=int(round((140+n*18+(n//5)*6)*(1.5 if n%5==0 else 1.0),-1))
+    cat.append({'levelIndex':n,'levelName':L.name,'bulletCount':total+spare,'prizeMoney':prize})
+    print(n,L.name,'enemies',total,'bullets',total+spare,'prize',prize)
 json.dump({'type':'LevelConfig','levelData':{'levelDataList':cat}},open(ROOT+'/Configs/LevelConfig.json','w'),indent=1)

@@ -139,6 +139,9 @@ void EnemyController::FireOnce() {
 
 void EnemyController::Hit(Vec3 shootDirection, const RaycastHit& hit, BodyPart bodyPart, bool multipleKill) {
     if (_isDead) return;
+    // A later point's enemy is hidden until its point comes: a blast that reaches it now
+    // would kill it where its death could never be reported, and the point never clears.
+    if (!gameObject()->ActiveInHierarchy()) return;
     combat::HapticMedium();
     if (auto* hub = combat::Hub()) {
         hub->OnArrowCloseEvent.Raise(this);

@@ -2,6 +2,7 @@
 #include "game_levels/ContentValidator.hpp"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine_core/GameObject.hpp"
@@ -39,6 +40,25 @@ constexpr float kScopeHeight = 1.6f;  // the scope view sits this high above the
 
 struct Checker {
     ContentReport report;
+    std::map<std::string, std::string> layouts;  // where the points and their enemies stand -> the first level laid out so
+
+    // Two levels with the same points and enemies in the same places are one level under two names.
+    void CheckLayoutIsNew(const std::string& file, const std::string& name, const std::string& rootName, LevelProperty* level) {
+        std::string sig;
+        auto put = [&](const engine::Vec3& v) {
+            for (float c : {v.x, v.y, v.z}) sig += std::to_string(static_cast<long>(std::lround(c * 10))) + ",";
+        };
+        for (const auto& ref : level->points) {
+            PointController* point = ref.Get();
+            if (!point) continue;
+            sig += "p";
+            put(point->transform()->Position());
+            for (const auto& e : point->enemyControllers)
+                if (e) put(e->transform()->Position());
+        }
+        auto [it, fresh] = layouts.emplace(sig, name);
+        if (!fresh) Add(file, rootName, "LevelProperty.points", "the level repeats the layout of " + it->second);
+    }
 
     void Add(std::string file, std::string object, std::string field, std::string message) {
         report.problems.push_back({std::move(file), std::move(object), std::move(field), std::move(message)});
@@ -204,6 +224,7 @@ struct Checker {
         LevelProperty* level = built.property;
         const std::string rootName = built.root->Name();
         CheckEnemies(file, built.root);
+        CheckLayoutIsNew(file, name, rootName, level);
         if (!built.environment) Add(file, rootName, "LevelProperty.scenePrefab", "the level has no environment");
         if (!built.navMesh) Add(file, rootName, "", "no navigation mesh: " + built.bake.error);
         if (level->points.empty()) Add(file, rootName, "LevelProperty.points", "the level has no shooting point");

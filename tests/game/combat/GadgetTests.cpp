@@ -314,3 +314,22 @@ TEST_F(HelicopterFixture, ScriptedFlightMovesThePatrolToTheNewPlaceAndHighlights
     EXPECT_NEAR(heli->InitialPosition().x, 6.0f, 1e-4f);
     EXPECT_EQ(heli->propellerData[0].propeller->gameObject()->layer, Helicopter::kHighlightLayer);
 }
+
+TEST_F(CombatFixture, ABlastNeverKillsAHiddenEnemyOfALaterPoint) {
+    // Shots go on past their target: a barrel of the next point may blow up early.
+    EnemyController* later = SpawnEnemy("Characters/Enemy_Rifle", Vec3(0, 0, 30));
+    later->gameObject()->SetActive(false);
+    GameObject* barrel = SceneLoader::Instantiate("Props/ExplosiveBarrel");
+    barrel->transform()->SetPosition(Vec3(1, 0, 30));
+    barrel->GetComponent<ExplosionTrigger>()->enemyControllers = {later};
+    RaycastHit h;
+    h.point = Vec3(1, 0.5f, 30);
+    barrel->GetComponent<ExplosionTrigger>()->OnEnemyShot(Vec3(0, 0, 1), h);
+    EXPECT_FALSE(later->IsDead());
+    later->gameObject()->SetActive(true);  // its point comes
+    world.Frame(1.0f / 60);
+    later->Hit(Vec3(0, 0, 1), h, BodyPart::Body, false);
+    EXPECT_TRUE(later->IsDead());
+    world.RunSeconds(1.4f);
+    EXPECT_EQ(deaths.size(), 1u) << "its death is reported once it can be";
+}

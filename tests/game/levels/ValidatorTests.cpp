@@ -235,3 +235,21 @@ TEST_F(ValidatorTest, BrokenSceneEventBindingsNameTheLevelTheObjectAndTheCall) {
     auto r = Run();
     EXPECT_TRUE(r.problems.empty()) << All(r);
 }
+
+TEST_F(ValidatorTest, ALevelThatRepeatsAnothersLayoutUnderANewNameIsCaught) {
+    content.Write("Environments/Fixture", Environment());
+    json level = GoodLevel();
+    content.Write("Levels/Fixture", level);
+    json copy = level;
+    copy["name"] = "Fixture_Copy";
+    copy["children"][2]["name"] = "Guard";
+    content.Write("Levels/Fixture_Copy", copy);
+    json moved = level;
+    moved["children"][2]["position"] = {1.5, 0, 14};
+    content.Write("Levels/Fixture_Moved", moved);
+    auto r = Run();
+    EXPECT_TRUE(Has(r, "Created_Fixture_Copy", "LevelProperty.points", "repeats the layout of Fixture")) << All(r);
+    int repeats = 0;
+    for (const auto& p : r.problems) repeats += p.message.find("repeats the layout") != std::string::npos;
+    EXPECT_EQ(repeats, 1) << "only the copy: one enemy elsewhere is another layout\n" << All(r);
+}
