@@ -1,10 +1,13 @@
 #include "ScreenBot.hpp"
 
 #include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
 #include "engine_input/Input.hpp"
 #include "engine_ui/Controls.hpp"
 #include "engine_ui/Layout.hpp"
+#include "engine_ui/Ui.hpp"
+#include "game_missions/DailyGiftPanel.hpp"
 #include "game_ui/MenuPanels.hpp"
 #include "game_ui/UIController.hpp"
 
@@ -12,12 +15,17 @@ namespace longshot {
 
 namespace {
 
+// The centre of a control, when a tap there reaches it (nothing drawn over it).
 std::optional<engine::Vec2> Centre(engine::Component* c) {
     if (!c || !c->gameObject()->ActiveInHierarchy()) return std::nullopt;
     auto* rect = c->GetComponent<engine::UiRect>();
     if (!rect) return std::nullopt;
     engine::Rect r = rect->ScreenRect();
-    return engine::Input::PixelsToViewport({r.x + r.width / 2, r.y + r.height / 2});
+    engine::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    engine::UiHit hit = engine::Ui::Raycast(centre);
+    for (engine::Transform* t = hit.object ? hit.object->transform() : nullptr; t; t = t->Parent())
+        if (t == c->transform()) return engine::Input::PixelsToViewport(centre);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -36,8 +44,17 @@ std::optional<engine::Vec2> ScreenTapTarget() {
         if (open) return std::nullopt;
     }
     game::BaseUIController* ui = game::BaseUIController::Instance();
-    if (auto* menu = dynamic_cast<game::MenuPanel*>(ui ? ui->CurrentPanel() : nullptr))
-        return Centre(menu->playButton.Get());
+    game::BasePanel* current = ui ? ui->CurrentPanel() : nullptr;
+    if (auto* menu = dynamic_cast<game::MenuPanel*>(current)) return Centre(menu->playButton.Get());
+    if (auto* daily = dynamic_cast<game::DailyGiftPanel*>(current)) {
+        // Claim what is due, close the reward card, then close the calendar.
+        auto usable = [](engine::UiButton* b) { return b && b->gameObject()->ActiveInHierarchy() && b->IsInteractable(); };
+        if (usable(daily->buttonCloseReward.Get())) return Centre(daily->buttonCloseReward.Get());
+        if (daily->readyToClaim && usable(daily->buttonClaim.Get()))
+            if (auto c = Centre(daily->buttonClaim.Get())) return c;
+        if (usable(daily->buttonClose.Get())) return Centre(daily->buttonClose.Get());
+        if (usable(daily->buttonCloseWindow.Get())) return Centre(daily->buttonCloseWindow.Get());
+    }
     return std::nullopt;
 }
 

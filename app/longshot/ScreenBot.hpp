@@ -1,6 +1,7 @@
 #pragma once
 // What the bot taps on the screens around a level: yes on the data-usage
-// question, play on the menu, a star on the rating prompt, close on a popup.
+// question, play on the menu, the daily reward's claim and close, a star on
+// the rating prompt, close on a popup.
 #include <optional>
 
 #include "engine_math/Glm.hpp"

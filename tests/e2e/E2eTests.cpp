@@ -324,3 +324,20 @@ TEST_F(E2eTest, TheBotPlaysFromTheFirstScreen) {
     ASSERT_EQ(replay.exitCode, 0) << replay.stderrText;
     EXPECT_EQ(replay.lastLine, bot.lastLine);
 }
+
+TEST_F(E2eTest, FromLevelFourTheBotPassesTheDailyRewardAndTheRatingPromptOnce) {
+    StoreLevel(base, 4);
+    RunResult first = Play("--bot --seed 1 --max-seconds 150", base);
+    ASSERT_EQ(first.exitCode, 0) << first.stderrText;
+    EXPECT_EQ(first.report["result"], "won") << first.lastLine;
+    EXPECT_EQ(first.report["level"], 4);
+    EXPECT_EQ(StoredInt(base, "IsRateUsShow"), 1);
+    EXPECT_EQ(StoredInt(base, "RatavoAnswer"), 1) << "the bot gives five stars";
+    // The app starts again at level 5: the prompt is not asked for again.
+    RunResult second = Play("--bot --seed 1 --max-seconds 150", base);
+    ASSERT_EQ(second.exitCode, 0) << second.stderrText;
+    EXPECT_EQ(second.report["level"], 5);
+    auto events = Events(base);
+    EXPECT_EQ(Named(events, "rate_prompt_shown"), 1);
+    EXPECT_EQ(Named(events, "rate_prompt_want"), 1);
+}
