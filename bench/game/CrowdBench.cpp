@@ -38,6 +38,7 @@ struct Crowd {
     World world;
     std::vector<game::EnemyController*> enemies;
     std::vector<Rigidbody*> deadBodies;
+    std::vector<GameObject*> roots;
 
     Crowd(int count, int dead) {
         Log::SetStderr(false);
@@ -55,6 +56,8 @@ struct Crowd {
         auto asset = game::LevelAssets::Load(kBusiestLevel);
         if (!asset) std::abort();
         game::BuiltLevel level = game::BuildLevelContent(*asset);
+        // The level's own enemies wait at points not reached yet: hidden, as the character leaves them.
+        for (auto* e : level.root->GetComponentsInChildren<game::EnemyController>()) e->gameObject()->SetActive(false);
         // Enemies on a grid over the walked area, each snapped onto the navigation
         // mesh; those to be shot stand apart, so the living don't walk into the bodies.
         for (int i = 0; i < count; ++i) {
@@ -66,6 +69,7 @@ struct Crowd {
             GameObject* go = SceneLoader::Instantiate(i % 2 ? "Characters/Enemy_Rifle" : "Characters/Enemy_Pistol");
             go->transform()->SetPositionAndRotation(wish, Math::Euler(0, 180, 0));
             enemies.push_back(go->GetComponent<game::EnemyController>());
+            roots.push_back(go);
         }
         world.RunSeconds(1.0f);
         // Shoot the first `dead` in the chest from the front, then let them fall and settle.
@@ -96,7 +100,7 @@ struct Crowd {
                 e->gameObject()->SetActive(false);
             }
         }
-        world.RunSeconds(6.0f);
+        world.RunSeconds(10.0f);
     }
 
     int Sleeping() const {

@@ -26,7 +26,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     _components.push_back(std::move(c));
     World& w = World::Current();
-    w._frameComponents.push_back(raw);
+    w.ListForFrames(raw);
     if (!w.InBatch() && _activeInHierarchy) w.WakeComponent(raw);
 }
 

@@ -25,6 +25,7 @@ void Transform::MarkDirty() {
 }
 
 std::uint64_t Transform::ChangeStamp() const { return _stamp; }
+std::uint64_t Transform::LatestStamp() { return g_epoch; }
 
 const Mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {

@@ -65,9 +65,9 @@ void World::Frame(float realDt) {
         float step = Time::fixedDeltaTime;
         Time::inFixedTimeStep = true;
         Time::deltaTime = step;
-        std::size_t n = _frameComponents.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = _frameComponents[i];
+        std::size_t n = _fixedList.size();
+        for (std::size_t i = 0; i < n && i < _fixedList.size(); ++i) {
+            Component* c = _fixedList[i];
             if (c && c->_started && c->IsActiveAndEnabled()) c->FixedUpdate();
         }
         for (auto& s : systems) s->FixedStep(step);
@@ -81,24 +81,32 @@ void World::Frame(float realDt) {
     Time::time += dt;
     for (auto& s : systems) s->BeforeUpdate();
 
-    std::size_t n = _frameComponents.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _frameComponents[i];
+    // Components created from here on wait for the next frame's Start and Update.
+    std::size_t starting = _toStart.size();
+    std::size_t n = _updateList.size();
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < starting && i < _toStart.size(); ++i) {
+        Component* c = _toStart[i];
         if (c && !c->_started && c->IsActiveAndEnabled()) {
             c->_started = true;
+            anyStarted = true;
             c->Start();
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _frameComponents[i];
+    if (anyStarted) {
+        // A Start may have destroyed others (their entries are null by now).
+        std::erase_if(_toStart, [](Component* c) { return c && c->_started; });
+    }
+    for (std::size_t i = 0; i < n && i < _updateList.size(); ++i) {
+        Component* c = _updateList[i];
         if (c && c->_started && c->IsActiveAndEnabled()) c->Update();
     }
 
     RunRoutines();
 
-    n = _frameComponents.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _frameComponents[i];
+    n = _lateList.size();
+    for (std::size_t i = 0; i < n && i < _lateList.size(); ++i) {
+        Component* c = _lateList[i];
         if (c && c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
     }
     for (auto& s : systems) s->AfterLateUpdate();
@@ -155,10 +163,38 @@ void World::RemoveSystem(System* system) {
 
 // ---------------------------------------------------------------- objects
 
+void World::ListForFrames(Component* c) {
+    _toStart.push_back(c);
+    if (c->_frameCalls & Component::kFixedUpdate) _fixedList.push_back(c);
+    if (c->_frameCalls & Component::kUpdate) _updateList.push_back(c);
+    if (c->_frameCalls & Component::kLateUpdate) _lateList.push_back(c);
+}
+
+void World::UnlistFromFrames(Component* c) {
+    auto unlist = [&](std::vector<Component*>& list) {
+        auto it = std::find(list.begin(), list.end(), c);
+        if (it != list.end()) {
+            *it = nullptr;
+            _frameComponentsDirty = true;
+        }
+    };
+    unlist(_toStart);
+    if (c->_frameCalls & Component::kFixedUpdate) unlist(_fixedList);
+    if (c->_frameCalls & Component::kUpdate) unlist(_updateList);
+    if (c->_frameCalls & Component::kLateUpdate) unlist(_lateList);
+}
+
+void World::CompactFrameLists() {
+    for (auto* list : {&_toStart, &_fixedList, &_updateList, &_lateList}) std::erase(*list, nullptr);
+    _frameComponentsDirty = false;
+}
+
 void World::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
     _objects.push_back(std::move(owned));
     _objectList.push_back(go);
-    _frameComponents.push_back(go->transform());
+    // A transform has no per-frame calls and nothing to start.
+    go->transform()->_frameCalls = 0;
+    go->transform()->_started = true;
     go->transform()->_awoken = true;
     go->transform()->_enabledCalled = true;
     if (InBatch()) _batchCreated.emplace_back(go);
@@ -228,10 +264,7 @@ void World::FlushDestroys() {
         for (auto& r : objs)
             if (GameObject* go = r.Get()) DestroyNow(go);
     }
-    if (_frameComponentsDirty) {
-        std::erase(_frameComponents, nullptr);
-        _frameComponentsDirty = false;
-    }
+    if (_frameComponentsDirty) CompactFrameLists();
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -239,11 +272,7 @@ void World::DestroyComponentNow(Component* c) {
     DeactivateComponent(c);
     StopRoutines(c);
     if (c->_awoken) c->OnDestroy();
-    auto it = std::find(_frameComponents.begin(), _frameComponents.end(), c);
-    if (it != _frameComponents.end()) {
-        *it = nullptr;
-        _frameComponentsDirty = true;
-    }
+    UnlistFromFrames(c);
     c->MarkDead();
     auto& list = go->_components;
     auto pos = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
@@ -271,21 +300,14 @@ void World::DestroyNow(GameObject* root) {
     root->transform()->DetachFromParent();
     for (GameObject* go : subtree) {
         for (auto& c : go->_components) {
-            auto it = std::find(_frameComponents.begin(), _frameComponents.end(), c.get());
-            if (it != _frameComponents.end()) {
-                *it = nullptr;
-                _frameComponentsDirty = true;
-            }
+            UnlistFromFrames(c.get());
             c->MarkDead();
         }
         go->MarkDead();
     }
     std::erase_if(_objectList, [](GameObject* g) { return !g->IsAlive(); });
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& g) { return !g->IsAlive(); });
-    if (_frameComponentsDirty && _destroyObjects.empty()) {
-        std::erase(_frameComponents, nullptr);
-        _frameComponentsDirty = false;
-    }
+    if (_frameComponentsDirty && _destroyObjects.empty()) CompactFrameLists();
 }
 
 // ---------------------------------------------------------------- routines

@@ -1,5 +1,6 @@
 #include "engine_data/Assets.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -97,9 +98,14 @@ std::string ReadFileCapped(const std::filesystem::path& file, std::size_t cap, c
                                                     std::to_string(cap) + ")");
     std::ifstream in(file, std::ios::binary);
     std::string text;
-    text.resize(cap + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in chunks up to one byte past the cap: a buffer of the cap's size would
+    // be cleared for every small file.
+    if (!ec) text.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, cap)) + 1);
+    char chunk[64 * 1024];
+    while (in && text.size() <= cap) {
+        in.read(chunk, static_cast<std::streamsize>(std::min<std::size_t>(sizeof chunk, cap + 1 - text.size())));
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (text.size() > cap) throw ContentError(contentPath, "", "", "file too large (the limit is " + std::to_string(cap) + " bytes)");
     return text;
 }

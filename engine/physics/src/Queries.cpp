@@ -16,7 +16,7 @@ namespace {
 PhysicsScene* SyncedScene() {
     PhysicsSystem* s = PhysicsSystem::Current();
     if (!s) return nullptr;
-    s->Scene().Sync();
+    s->Scene().SyncForQuery();
     return &s->Scene();
 }
 

@@ -84,6 +84,7 @@ PhysicsScene::~PhysicsScene() {
 
 void PhysicsScene::AddCollider(Collider* c) {
     if (c->_state) return;
+    _membersDirty = true;
     auto cs = std::make_unique<ColliderState>();
     cs->owner = c;
     cs->scene = this;
@@ -96,6 +97,7 @@ void PhysicsScene::AddCollider(Collider* c) {
 void PhysicsScene::RemoveCollider(Collider* c) {
     ColliderState* cs = c->_state;
     if (!cs) return;
+    _membersDirty = true;
     DropPairsOf(c);
     RemoveOwnObject(cs);
     DetachFromBody(cs);
@@ -120,6 +122,7 @@ void PhysicsScene::RemoveCollider(Collider* c) {
 
 void PhysicsScene::AddBody(Rigidbody* rb) {
     if (rb->_state) return;
+    _membersDirty = true;
     auto bs = std::make_unique<BodyState>();
     bs->owner = rb;
     bs->scene = this;
@@ -140,6 +143,7 @@ void PhysicsScene::AddBody(Rigidbody* rb) {
 void PhysicsScene::RemoveBody(Rigidbody* rb) {
     BodyState* bs = rb->_state;
     if (!bs) return;
+    _membersDirty = true;
     rb->_velocity = ToVec(bs->body->getLinearVelocity());
     rb->_angularVelocity = ToVec(bs->body->getAngularVelocity());
     DropJointsOf(bs);
@@ -157,6 +161,7 @@ void PhysicsScene::RemoveBody(Rigidbody* rb) {
 
 void PhysicsScene::AddJoint(Joint* j) {
     if (j->_state) return;
+    _membersDirty = true;
     auto js = std::make_unique<JointState>();
     js->owner = j;
     js->scene = this;
@@ -167,6 +172,7 @@ void PhysicsScene::AddJoint(Joint* j) {
 void PhysicsScene::RemoveJoint(Joint* j) {
     JointState* js = j->_state;
     if (!js) return;
+    _membersDirty = true;
     DestroyJoint(js);
     j->_state = nullptr;
     EraseOwned(_joints, js);
@@ -260,6 +266,28 @@ ShapeKey PhysicsScene::KeyOf(const ColliderState* cs) const {
         }
     }
     return k;
+}
+
+bool PhysicsScene::SameShape(const ColliderState* cs) const {
+    // KeyOf's comparison without building a key (queries run it for every collider).
+    const Collider* c = cs->owner;
+    const ShapeKey& k = cs->key;
+    if (c->Shape() != k.type || c->isTrigger != k.trigger || !(c->center == k.center)) return false;
+    switch (k.type) {
+        case ColliderShape::Box: return static_cast<const BoxCollider*>(c)->size == k.params;
+        case ColliderShape::Sphere: return static_cast<const SphereCollider*>(c)->radius == k.params.x;
+        case ColliderShape::Capsule: {
+            auto* cap = static_cast<const CapsuleCollider*>(c);
+            return cap->radius == k.params.x && cap->height == k.params.y && std::clamp(cap->direction, 0, 2) == k.direction;
+        }
+        case ColliderShape::Mesh: {
+            auto* m = static_cast<const MeshCollider*>(c);
+            return (m->convex || cs->body != nullptr) == k.convex && m->MeshVersion() == k.meshVersion &&
+                   m->vertices.size() * 7 + m->indices.size() == k.meshSize &&
+                   (m->vertices.empty() ? m->shape == k.primitive : k.primitive.empty());
+        }
+    }
+    return false;
 }
 
 void PhysicsScene::BuildShape(ColliderState* cs, const ShapeKey& k) {
@@ -495,7 +523,11 @@ void PhysicsScene::RebuildBody(BodyState* bs) {
             bs->compound->addChildShape(l, bs->children[i]->shape.get());
             bs->children[i]->childIndex = static_cast<int>(i);
         }
-        body->setCollisionShape(bs->compound.get());
+        // One collider on the body's own object sits at the centre of mass: Bullet
+        // gets its shape directly, so its pairs skip the compound algorithm. The
+        // compound still gives mass properties and bounds, as before.
+        bool single = bs->children.size() == 1 && bs->children[0]->tr == t;
+        body->setCollisionShape(single ? bs->children[0]->shape.get() : bs->compound.get());
     } else {
         body->setCollisionShape(bs->empty.get());
     }
@@ -575,7 +607,8 @@ void PhysicsScene::ApplyBodyFields(BodyState* bs, float dt) {
             body->setCcdSweptSphereRadius(0);
         } else {
             btVector3 lo, hi;
-            body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+            (bs->compound ? static_cast<btCollisionShape*>(bs->compound.get()) : body->getCollisionShape())
+                ->getAabb(btTransform::getIdentity(), lo, hi);
             btVector3 e = hi - lo;
             float size = std::max(0.01f, std::min({e.x(), e.y(), e.z()}));
             body->setCcdMotionThreshold(size * 0.5f);
@@ -693,6 +726,62 @@ void PhysicsScene::BuildJoint(JointState* js) {
 
 // ---------------------------------------------------------------- sync
 
+void PhysicsScene::FollowChild(ColliderState* cs) {
+    // A child collider moved against its body.
+    Transform* t = cs->tr;
+    if (t == cs->body->tr || cs->body->structureDirty || cs->childIndex < 0 || !cs->body->compound) return;
+    Transform* bt = cs->body->owner->transform();
+    Vec3 p = cs->key.type == ColliderShape::Mesh ? t->Position() : t->TransformPoint(cs->owner->center);
+    btTransform local = MakeBt(bt->Position(), bt->Rotation()).inverse() * MakeBt(p, t->Rotation());
+    local.setOrigin(local.getOrigin() - ToBt(cs->body->com));
+    const btTransform& cur = cs->body->compound->getChildTransform(cs->childIndex);
+    if ((cur.getOrigin() - local.getOrigin()).length2() > 1e-10f ||
+        (cur.getRotation() - local.getRotation()).length2() > 1e-10f)
+        cs->body->compound->updateChildTransform(cs->childIndex, local, true);
+}
+
+void PhysicsScene::SyncForQuery() {
+    if (_syncing) return;
+    if (_membersDirty || _attachDirty || !_gravitySet) {
+        Sync();
+        return;
+    }
+    // Anything beyond a plain move goes through the full sync.
+    bool moved = Transform::LatestStamp() != _syncedStamp;
+    for (auto& up : _colliders) {
+        ColliderState* cs = up.get();
+        Transform* t = cs->tr;
+        bool changed = !cs->built || !SameShape(cs);
+        if (!changed && moved && t->ChangeStamp() != cs->stamp)
+            changed = t->Parent() != cs->parent || !(t->LossyScale() == cs->key.scale);
+        if (changed) {
+            Sync();
+            return;
+        }
+    }
+    if (!moved) return;
+    _syncing = true;
+    for (auto& bs : _bodies) bs->curStamp = bs->tr->ChangeStamp();
+    for (auto& up : _colliders) {
+        ColliderState* cs = up.get();
+        std::uint64_t stamp = (cs->body && cs->body->tr == cs->tr) ? cs->body->curStamp : cs->tr->ChangeStamp();
+        if (stamp == cs->stamp) continue;
+        if (cs->body && !cs->key.trigger)
+            FollowChild(cs);
+        else
+            PlaceOwnObject(cs);
+        cs->stamp = stamp;
+    }
+    for (auto& up : _bodies) {
+        BodyState* bs = up.get();
+        if (bs->structureDirty || bs->curStamp == bs->stamp) continue;
+        TeleportBody(bs);
+        bs->stamp = bs->curStamp;
+    }
+    _syncedStamp = Transform::LatestStamp();
+    _syncing = false;
+}
+
 void PhysicsScene::Sync(bool stepping, float dt) {
     if (_syncing) return;
     _syncing = true;
@@ -724,17 +813,8 @@ void PhysicsScene::Sync(bool stepping, float dt) {
                 EnsureOwnObject(cs);
         } else if (moved && !attached) {
             PlaceOwnObject(cs);
-        } else if (moved && attached && t != cs->body->tr && !cs->body->structureDirty &&
-                   cs->childIndex >= 0 && cs->body->compound) {
-            // A child collider moved against its body.
-            Transform* bt = cs->body->owner->transform();
-            Vec3 p = key.type == ColliderShape::Mesh ? t->Position() : t->TransformPoint(cs->owner->center);
-            btTransform local = MakeBt(bt->Position(), bt->Rotation()).inverse() * MakeBt(p, t->Rotation());
-            local.setOrigin(local.getOrigin() - ToBt(cs->body->com));
-            const btTransform& cur = cs->body->compound->getChildTransform(cs->childIndex);
-            if ((cur.getOrigin() - local.getOrigin()).length2() > 1e-10f ||
-                (cur.getRotation() - local.getRotation()).length2() > 1e-10f)
-                cs->body->compound->updateChildTransform(cs->childIndex, local, true);
+        } else if (moved && attached) {
+            FollowChild(cs);
         }
         cs->stamp = stamp;
     }
@@ -776,22 +856,25 @@ void PhysicsScene::Sync(bool stepping, float dt) {
             // Rebuild on a changed body or limit.
             Rigidbody* rbB = j->connectedBody.Get();
             BodyState* b = rbB ? rbB->_state : nullptr;
-            std::vector<float> now;
+            float now[5];
+            std::size_t n = 0;
             if (j->Kind() == JointKind::Character) {
                 auto* cj = static_cast<CharacterJoint*>(j);
-                now = {cj->swing1Limit, cj->swing2Limit, cj->lowTwistLimit, cj->highTwistLimit};
+                for (float v : {cj->swing1Limit, cj->swing2Limit, cj->lowTwistLimit, cj->highTwistLimit}) now[n++] = v;
             } else {
                 auto* hj = static_cast<HingeJoint*>(j);
-                now = {hj->useLimits ? 1.0f : 0.0f, hj->limits.min, hj->limits.max};
+                for (float v : {hj->useLimits ? 1.0f : 0.0f, hj->limits.min, hj->limits.max}) now[n++] = v;
             }
-            now.push_back(j->enableCollision ? 1.0f : 0.0f);
-            if (b != js->b || now != js->params) DestroyJoint(js.get());
+            now[n++] = j->enableCollision ? 1.0f : 0.0f;
+            if (b != js->b || !std::equal(now, now + n, js->params.begin(), js->params.end())) DestroyJoint(js.get());
         }
         if (!js->constraint) BuildJoint(js.get());
     }
     _graveyard.clear();
     _syncing = false;
     _gravitySet = true;
+    _membersDirty = false;
+    _syncedStamp = Transform::LatestStamp();
 }
 
 // ---------------------------------------------------------------- step

@@ -133,6 +133,11 @@ public:
     void RemoveJoint(Joint* j);
 
     void Sync(bool stepping = false, float dt = 0);
+    // Before a query: follows what moved since the last sync and checks the
+    // collider shapes; a full sync only when colliders, bodies or joints came or
+    // went, or a collider changed its shape, parent or scale. Body and joint
+    // fields are read at the next step (queries don't depend on them).
+    void SyncForQuery();
     void Step(float dt);
     void Clear();
 
@@ -155,8 +160,10 @@ public:
 
 private:
     void ResolveAttachment(ColliderState* cs);
+    void FollowChild(ColliderState* cs);
     void BuildShape(ColliderState* cs, const ShapeKey& key);
     ShapeKey KeyOf(const ColliderState* cs) const;
+    bool SameShape(const ColliderState* cs) const;
     void PlaceOwnObject(ColliderState* cs);
     void RemoveOwnObject(ColliderState* cs);
     void EnsureOwnObject(ColliderState* cs);
@@ -185,6 +192,8 @@ private:
     std::vector<std::unique_ptr<JointState>> _joints;
     std::vector<std::unique_ptr<btCollisionShape>> _graveyard;  // freed after the next sync
     bool _attachDirty = true;
+    bool _membersDirty = true;        // a collider, body or joint came or went since the last full sync
+    std::uint64_t _syncedStamp = 0;   // Transform::LatestStamp() at the end of the last sync
     bool _syncing = false;
     Vec3 _gravity{0, 0, 0};
     bool _gravitySet = false;

@@ -370,3 +370,28 @@ TEST(AssetPathTest, OnlyPathsInsideTheContentAreSafe) {
 }
 
 }  // namespace
+
+TEST_F(DataTest, JsonIsReadWholeAndRefusedPastItsByteLimit) {
+    fs::create_directories(content.root / "Configs");
+    // Several read chunks long: every byte arrives.
+    std::string big = "[";
+    for (int i = 0; i < 40000; ++i) big += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    big += "]";
+    std::ofstream(content.root / "Configs/Big.json", std::ios::binary) << big;
+    auto json = Assets::LoadJson("Configs/Big");
+    ASSERT_TRUE(json);
+    ASSERT_EQ(json->size(), 40000u);
+    EXPECT_EQ((*json)[39999], "39999");
+    // One byte past the limit.
+    {
+        std::ofstream out(content.root / "Configs/Huge.json", std::ios::binary);
+        std::string spaces(Assets::kMaxJsonBytes - 1, ' ');
+        out << "[" << spaces << "]";
+    }
+    try {
+        Assets::LoadJson("Configs/Huge");
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_NE(e.Problem().find("too large"), std::string::npos) << e.what();
+    }
+}

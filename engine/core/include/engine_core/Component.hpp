@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine_core/Object.hpp"
@@ -12,6 +13,28 @@ class GameObject;
 class Transform;
 class Collider;   // engine/physics
 struct Collision; // engine/physics
+
+class Component;
+
+namespace detail {
+// True unless T provably keeps Component's own (empty) call; an inaccessible or
+// odd declaration counts as overridden, so the loop still visits it.
+template <class T, class = void>
+struct OverridesUpdate : std::true_type {};
+template <class T>
+struct OverridesUpdate<T, std::void_t<decltype(&T::Update)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::Update), void (Component::*)()>> {};
+template <class T, class = void>
+struct OverridesFixedUpdate : std::true_type {};
+template <class T>
+struct OverridesFixedUpdate<T, std::void_t<decltype(&T::FixedUpdate)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>> {};
+template <class T, class = void>
+struct OverridesLateUpdate : std::true_type {};
+template <class T>
+struct OverridesLateUpdate<T, std::void_t<decltype(&T::LateUpdate)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>> {};
+}  // namespace detail
 
 // A behaviour attached to a GameObject. Lifecycle, in order: Awake (when the
 // object first becomes active), OnEnable, Start (before the first Update),
@@ -27,6 +50,18 @@ public:
     bool Enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
+
+    // Which per-frame calls a type overrides, so the world loop visits only those
+    // components (bit flags; every call by default).
+    enum FrameCall : unsigned char { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kEveryFrameCall = 7 };
+    template <class T>
+    static constexpr unsigned char FrameCallsOf() {
+        return (detail::OverridesFixedUpdate<T>::value ? kFixedUpdate : 0) | (detail::OverridesUpdate<T>::value ? kUpdate : 0) |
+               (detail::OverridesLateUpdate<T>::value ? kLateUpdate : 0);
+    }
+    // Set by whoever creates the component, before it is attached.
+    void SetFrameCalls(unsigned char calls) { _frameCalls = calls; }
+    unsigned char FrameCalls() const { return _frameCalls; }
     bool HasAwoken() const { return _awoken; }
     bool HasStarted() const { return _started; }
 
@@ -72,9 +107,7 @@ private:
     bool _started = false;
     bool _enabledCalled = false;  // OnEnable delivered and not yet matched by OnDisable
     bool _destroyQueued = false;
-    // Which per-frame calls this type overrides; filled at registration so the
-    // loop skips components with nothing to do.
-    bool _wantsUpdate = true;
+    unsigned char _frameCalls = kEveryFrameCall;
 };
 
 }  // namespace engine

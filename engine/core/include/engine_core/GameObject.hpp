@@ -28,6 +28,7 @@ public:
     T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
+        c->SetFrameCalls(Component::FrameCallsOf<T>());
         T* raw = c.get();
         Attach(std::move(c));
         return raw;

@@ -73,6 +73,8 @@ public:
     // Bumped whenever this transform's world placement changes (by itself or a
     // parent), so physics can follow bodies moved by code, tweens or agents.
     std::uint64_t ChangeStamp() const;
+    // The newest stamp given to any transform: unchanged means nothing has moved.
+    static std::uint64_t LatestStamp();
 
     const char* TypeName() const override { return "Transform"; }
 

@@ -152,8 +152,15 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> _objects;  // owning, creation order
     std::vector<GameObject*> _objectList;              // same order, for iteration
-    std::vector<Component*> _frameComponents;          // per-frame call list, creation order
+    // Per-frame call lists, creation order: components not started yet, and the
+    // started ones by the calls their type overrides (transforms, colliders and
+    // other passive parts are in none once started). Gaps are null until compacted.
+    std::vector<Component*> _toStart;
+    std::vector<Component*> _fixedList, _updateList, _lateList;
     bool _frameComponentsDirty = false;
+    void ListForFrames(Component* c);
+    void UnlistFromFrames(Component* c);
+    void CompactFrameLists();
     std::vector<Ref<GameObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
     std::vector<std::shared_ptr<System>> _systems;

@@ -442,7 +442,12 @@ TypeRegistry::Builder<T> TypeRegistry::Component(const std::string& name) {
     info.name = name;
     info.kind = TypeKind::Component;
     info.type = std::type_index(typeid(T));
-    if constexpr (!std::is_abstract_v<T>) info.createComponent = [] { return std::unique_ptr<engine::Component>(new T()); };
+    if constexpr (!std::is_abstract_v<T>)
+        info.createComponent = [] {
+            std::unique_ptr<engine::Component> c(new T());
+            c->SetFrameCalls(engine::Component::FrameCallsOf<T>());
+            return c;
+        };
     info.isInstance = [](const engine::Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     return Builder<T>(Add(std::move(info)));
 }

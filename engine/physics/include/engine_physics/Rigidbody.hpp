@@ -1,7 +1,8 @@
 #pragma once
 // A simulated body. Its colliders are those on its object and on children
 // without a body of their own. Public fields are read by the physics world at
-// every step (and before queries), so plain assignment takes effect.
+// every step (and by Physics::SyncTransforms), so plain assignment takes effect;
+// queries see moved transforms and changed collider shapes at once.
 #include "engine_core/Component.hpp"
 #include "engine_math/Glm.hpp"
 
