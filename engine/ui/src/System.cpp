@@ -15,6 +15,7 @@ namespace {
 
 struct Globals {
     UiDrawList list;
+    bool stale = false;  // a frame ended since the list was built
     std::function<UiPointerState()> source;
 };
 Globals& G() {
@@ -201,7 +202,10 @@ struct UiSystem::Impl {
     Vec2 pressPosition{0, 0};
 };
 
-UiSystem::UiSystem() : _impl(std::make_unique<Impl>()) { G().list.Clear(); }
+UiSystem::UiSystem() : _impl(std::make_unique<Impl>()) {
+    G().list.Clear();
+    G().stale = false;
+}
 UiSystem::~UiSystem() = default;
 
 void UiSystem::BeginFrame() {
@@ -285,7 +289,8 @@ void UiSystem::BeginFrame() {
     s = Impl{};
 }
 
-void UiSystem::EndFrame() { BuildInto(G().list); }
+// Built when someone asks (the renderer, right after): a headless run never does.
+void UiSystem::EndFrame() { G().stale = true; }
 
 void UiSystem::OnSceneUnloaded() {
     KindCache().clear();
@@ -305,9 +310,13 @@ UiSystem& Ui::Install(World& world) {
 
 UiSystem* Ui::System() { return World::Exists() ? World::Current().GetSystem<UiSystem>() : nullptr; }
 
-const UiDrawList& Ui::DrawList() { return G().list; }
+const UiDrawList& Ui::DrawList() {
+    if (G().stale && World::Exists() && System()) Rebuild();
+    return G().list;
+}
 
 const UiDrawList& Ui::Rebuild() {
+    G().stale = false;
     BuildInto(G().list);
     return G().list;
 }

@@ -186,9 +186,16 @@ Font::~Font() = default;
 namespace {
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    // One read of the known size: a byte-by-byte copy made loading a font a
+    // tenth of a short headless run.
+    std::streamoff size = f.tellg();
+    if (size <= 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    f.seekg(0);
+    f.read(reinterpret_cast<char*>(out.data()), size);
+    out.resize(static_cast<std::size_t>(f.gcount()));
     return !out.empty();
 }
 

@@ -59,7 +59,8 @@ public:
     static UiSystem& Install(World& world);
     static UiSystem* System();
 
-    // The list built at the end of the last frame.
+    // The list as the last frame left the interface; built on the first call
+    // after a frame, so a run that draws nothing never builds it.
     static const UiDrawList& DrawList();
     // Builds the list now (tools and tests).
     static const UiDrawList& Rebuild();
