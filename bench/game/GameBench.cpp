@@ -37,7 +37,7 @@ void PlayLevel(benchmark::State& state) {
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-// Level 1 (the first rooftop) and level 19 (the embassy street: the most enemies and props).
-BENCHMARK(PlayLevel)->Arg(1)->Arg(19)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Level 1 (the first rooftop) and level 49 (the barricaded street: the most enemies, props and civilians).
+BENCHMARK(PlayLevel)->Arg(1)->Arg(49)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -63,7 +63,7 @@ void LevelFrame(benchmark::State& state) {
     state.counters["scope_p95_ms"] = Percentile(scope, 0.95);
     state.counters["frames"] = static_cast<double>(run.size() + scope.size());
 }
-// Level 19, the embassy street: the most enemies and props.
-BENCHMARK(LevelFrame)->Arg(19)->Unit(benchmark::kSecond)->Iterations(1);
+// Level 49, the barricaded street: the most enemies, props and civilians.
+BENCHMARK(LevelFrame)->Arg(49)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -819,13 +819,15 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
         for z in range(14,length,22):
             side=r.choice((-1,1))
             hangar(e,side*8,side*12.5,z,z+8,5,e.p['b'][r.randrange(4)]) if side>0 else hangar(e,-12.5,-8,z,z+8,5,e.p['b'][r.randrange(4)])
+        for z in range(20,length,26):
+            truck(e,r.choice((-10.2,10.2)),z,r.choice((0,180)),r.choice(('#4A5A3A','#5E6A5A')))
         for z in range(10,length,9):
             e.add(box(e.id('FencePost'),[-12.6,1.5,z],[0.15,3,0.15],'#4A5560',col=False))
             e.add(box(e.id('FencePost'),[12.6,1.5,z],[0.15,3,0.15],'#4A5560',col=False))
     # ---- the points and their targets
     halfw=width-1.8 if kind=='street' else 5.0 if kind in ('port','roofs') else 6.5
     civ_gap=max(1.8,3.6-ch*0.15)      # civilians stand closer to the targets as chapters go on
-    placed=[]
+    placed=[]; trucks=[]
     for i in range(npoints):
         z=4+i*gap
         x=round(r.uniform(-2.5,2.5),1) if i else 0.0
@@ -870,9 +872,23 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
             def off_line(px,pz,qx,qz):
                 dx,dz=qx-px,qz-pz; t=max(0,((bx_-px)*dx+(bz_-pz)*dz)/(dx*dx+dz*dz))
                 return math.hypot(px+t*dx-bx_,pz+t*dz-bz_)>1.5
-            if all(off_line(px,pz,qx,qz) for _,px,pz,sp in placed for qx,qz in sp):
-                L.prop(r.choice(('ExplosiveBarrel','GasTank')) if kind!='compound' else 'ExplosiveBarrel',[bx_,0,bz_],[ids[a],ids[b]])
+            if kind=='compound':
+                # a truck of the base parked behind the pair: its fuel tank takes them with it
+                no,nc=len(e.objs),len(L.children)
+                L.vehicle([round(mx,2),0,round(mz+3.6,2)],0,r.choice(('#4A5A3A','#5E6A5A','#6B6B3A')),[ids[a],ids[b]])
+                trucks.append((e.objs[no:],L.children[nc:]))
+            elif all(off_line(px,pz,qx,qz) for _,px,pz,sp in placed for qx,qz in sp):
+                L.prop(r.choice(('ExplosiveBarrel','GasTank')),[bx_,0,bz_],[ids[a],ids[b]])
         placed.append((pt,x,z,spots))
+    # a truck that hides anyone's target goes
+    def blocked(): return sum(not L.sees([px,1.6,pz],[qx,1.45,qz]) for _,px,pz,sp in placed for qx,qz in sp)
+    for objs,kids in trucks:
+        before=blocked()
+        for o in objs: e.objs.remove(o)
+        if blocked()<before:
+            for c in kids: L.children.remove(c)
+        else:
+            e.objs.extend(objs)
     # civilians beside the targets, never on anyone's line of fire
     civs=[]
     def clear(cx,cz,px,pz,qx,qz):
