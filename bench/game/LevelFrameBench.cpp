@@ -1,6 +1,7 @@
 // The drawn frame of a whole level played by the bot in an offscreen 1280x720
 // window: draw-and-swap time per frame, split into the run view and the scope
-// view. Run with LP_NUM_THREADS=2 for a phone-like software rasteriser.
+// view. Run with LP_NUM_THREADS=2 for a phone-like software rasteriser; LS_BENCH_SECONDS
+// shortens the level (game seconds, 60 by default).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +42,7 @@ void LevelFrame(benchmark::State& state) {
         o.level = level;
         o.seed = 1;
         o.dataDir = dir;
-        o.maxSeconds = 60;
+        o.maxSeconds = std::getenv("LS_BENCH_SECONDS") ? std::atof(std::getenv("LS_BENCH_SECONDS")) : 60;
         o.width = 1280;
         o.height = 720;
         o.frameProbe = [&](double) {

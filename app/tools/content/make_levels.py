@@ -28,15 +28,30 @@ PAL.update({
 })
 NIGHT=dict(sky='#0B1226',hor='#1F2A44',amb='#1C2233',fog='#141B2C',sun='#8FA6D9')
 
-def box(name,pos,scale,color,col=True,rot=None,prim=1):
+# Surface patterns of the renderer (the material's "detail").
+GRAIN,BRICK,CONCRETE,WOOD,METAL,FABRIC,GROUND=1,2,3,4,5,6,7
+WALLS={'street':BRICK,'harbour':METAL,'rooftop':CONCRETE,'desert':CONCRETE,'forest':WOOD,
+       'italy':CONCRETE,'italyroof':CONCRETE,'vineyard':CONCRETE,'newyork':BRICK,'tropic':CONCRETE,'jungle':WOOD,
+       'snow':METAL,'city':CONCRETE,'hostage':BRICK,'looters':BRICK,'harbourcity':METAL,'citywide':CONCRETE,'cityroof':CONCRETE}
+
+def box(name,pos,scale,color,col=True,rot=None,prim=1,detail=None,emission=None):
+    mat={'color':color}
+    if detail is not None: mat['detail']=detail
+    if emission: mat['emission']=emission
     o={'name':name,'position':[round(v,3) for v in pos],'scale':[round(v,3) for v in scale],
-       'components':[{'type':'MeshRenderer','primitive':prim,'material':{'color':color}}]}
+       'components':[{'type':'MeshRenderer','primitive':prim,'material':mat}]}
     if rot: o['rotation']=rot
     if col: o['components'].append({'type':'BoxCollider'})
     return o
 
-def solid(name,x0,x1,y0,y1,z0,z1,color,col=True):
-    return box(name,[(x0+x1)/2,(y0+y1)/2,(z0+z1)/2],[x1-x0,y1-y0,z1-z0],color,col)
+def solid(name,x0,x1,y0,y1,z0,z1,color,col=True,detail=None):
+    return box(name,[(x0+x1)/2,(y0+y1)/2,(z0+z1)/2],[x1-x0,y1-y0,z1-z0],color,col,detail=detail)
+
+# A lamp: a glowing shade that lights the street around it.
+def lamp(name,pos,scale):
+    o=box(name,pos,scale,'#FFE08A',col=False,emission='#B89A50')
+    o['components'].append({'type':'Light','lightType':1,'color':'#FFD890','intensity':1.7,'range':12})
+    return o
 
 class Env:
     def __init__(s,name,theme,night=False,fog=0.0):
@@ -44,15 +59,16 @@ class Env:
     def add(s,o): s.objs.append(o); return o
     def id(s,base): s.n+=1; return '%s_%d'%(base,s.n)
     def building(s,x0,x1,z0,z1,h,ci=0,base=0.0):
-        s.add(solid(s.id('Building'),x0,x1,base,base+h,z0,z1,s.p['b'][ci%len(s.p['b'])]))
-        s.add(solid(s.id('Roof'),x0-0.15,x1+0.15,base+h,base+h+0.2,z0-0.15,z1+0.15,s.p['trim'],col=False))
+        s.add(solid(s.id('Building'),x0,x1,base,base+h,z0,z1,s.p['b'][ci%len(s.p['b'])],detail=WALLS.get(s.theme,CONCRETE)))
+        s.add(solid(s.id('Roof'),x0-0.15,x1+0.15,base+h,base+h+0.2,z0-0.15,z1+0.15,s.p['trim'],col=False,detail=CONCRETE))
         # windows: dark stripes on the face towards the street, no collider
         face = x0-0.03 if x0>0 else x1+0.03
         for k in range(1,int(h//3)+1):
             y=base+k*3-1.2
-            if y+0.8<base+h: s.add(box(s.id('Windows'),[face,y,(z0+z1)/2],[0.05,0.8,(z1-z0)*0.8],'#2B3440' if not s.night else '#E8C86A',col=False))
+            if y+0.8<base+h: s.add(box(s.id('Windows'),[face,y,(z0+z1)/2],[0.05,0.8,(z1-z0)*0.8],'#2B3440' if not s.night else '#E8C86A',col=False,
+                                       detail=METAL if not s.night else 0,emission='#6E5A2A' if s.night else None))
     def cover(s,x,z,w=2.0,h=1.0,d=0.5,yaw=0,base=0.0,color=None):
-        o=box(s.id('Cover'),[x,base+h/2,z],[w,h,d],color or s.p['cover'])
+        o=box(s.id('Cover'),[x,base+h/2,z],[w,h,d],color or s.p['cover'],detail=WOOD if s.theme in ('forest','jungle') else CONCRETE)
         if yaw: o['rotation']=[0,yaw,0]
         s.add(o)
     def json(s):
@@ -66,7 +82,7 @@ class Env:
         return {'name':'Environment_'+s.name,'components':[sky],'children':s.objs}
 
 def ground(env,x0,x1,z0,z1,y=0.0,color=None):
-    env.add(solid('Ground',x0,x1,y-1,y,z0,z1,color or env.p['ground']))
+    env.add(solid('Ground',x0,x1,y-1,y,z0,z1,color or env.p['ground'],detail=GROUND))
 
 # The scope of a point: an enemy at the point's middle distance stands about a third of the
 # reticle's height (the reticle spans the view's short side), unless the enemies stand so far
@@ -409,8 +425,8 @@ def watchtower(e,x,z,h=4.0):
     return h+0.25
 
 def tent(e,x,z,yaw=0,color=None):
-    o=box(e.id('Tent'),[x,1.1,z],[3,2.2,4],color or e.p['accent']); o['rotation']=[0,yaw,0]; e.add(o)
-    r=box(e.id('TentRoof'),[x,2.35,z],[2.3,0.3,4.2],e.p['trim'],col=False); r['rotation']=[0,yaw,45]; e.add(r)
+    o=box(e.id('Tent'),[x,1.1,z],[3,2.2,4],color or e.p['accent'],detail=FABRIC); o['rotation']=[0,yaw,0]; e.add(o)
+    r=box(e.id('TentRoof'),[x,2.35,z],[2.3,0.3,4.2],e.p['trim'],col=False,detail=FABRIC); r['rotation']=[0,yaw,45]; e.add(r)
 
 def sandbags(e,x,z,w=2.4,yaw=0):
     e.cover(x,z,w,0.9,0.7,yaw,color=e.p['cover'])
@@ -458,7 +474,7 @@ def campfire(e,x,z):
     e.add(box(e.id('Embers'),[x,0.35,z],[0.6,0.2,0.6],'#E0662B',col=False,prim=2))
 
 def log_cover(e,x,z,yaw=90):
-    o=box(e.id('Log'),[x,0.45,z],[0.9,2.6,0.9],e.p['trim'],prim=4); o['rotation']=[0,yaw,90]
+    o=box(e.id('Log'),[x,0.45,z],[0.9,2.6,0.9],e.p['trim'],prim=4,detail=WOOD); o['rotation']=[0,yaw,90]
     e.add(o)
     # the log's collider as a plain box (the cylinder's bounds)
     e.add(box(e.id('LogBlock'),[x,0.45,z],[2.6,0.9,0.9] if yaw==90 else [0.9,0.9,2.6],e.p['trim'],col=True,prim=0))
@@ -495,7 +511,7 @@ def L7():
     street_corridor(L,40); e=L.env
     for z in (10,26,42):
         e.add(box(e.id('LampPost'),[-6.2,2.5,z],[0.15,5,0.15],'#2B2B2B'))
-        e.add(box(e.id('Lamp'),[-5.8,5,z],[0.6,0.25,0.4],'#FFE08A',col=False))
+        e.add(lamp(e.id('Lamp'),[-5.8,5,z],[0.6,0.25,0.4]))
     p1=L.point([0,0,4],0,fov=36); e.cover(0,5.4,2.4)
     L.enemy(p1,[-2,0,20],idle=1); L.enemy(p1,[3,0,23])
     L.civilian(p1,[-5,0,21],'Walker',3,yaw=90)
@@ -625,7 +641,7 @@ def L15():
 def L16():
     L=Level(16,'Harbour_Night','harbour',night=True,fog=0.025,mapi=0,zone=7)
     harbour(L,44); e=L.env
-    for z in (8,24,40): e.add(box(e.id('DockLight'),[8.6,3,z],[0.3,6,0.3],'#2B2B2B')); e.add(box(e.id('Lamp'),[8.2,6,z],[0.6,0.3,0.6],'#FFE08A',col=False))
+    for z in (8,24,40): e.add(box(e.id('DockLight'),[8.6,3,z],[0.3,6,0.3],'#2B2B2B')); e.add(lamp(e.id('Lamp'),[8.2,6,z],[0.6,0.3,0.6]))
     for k,(x,z,lv) in enumerate([(-6,22,0),(6,26,0),(6,26,1),(-5,44,0)]): container(e,x,z,lv,k)
     p1=L.point([0,0,4],0,fov=36); e.cover(0,5.4,2.4,color='#6B5A45')
     L.enemy(p1,[-2,0,24]); L.enemy(p1,[6,'top',25],dont=True)

@@ -53,7 +53,9 @@ GLuint BuildProgram(const char* name, const char* vs, const char* fs) {
     return p;
 }
 
-// Lambert sun + ambient + exponential-squared fog, per pixel.
+// Per pixel: a hemisphere of sky and ground light, the sun with its shadow map and a soft
+// highlight, lamps, a rim of sky light that lifts silhouettes off the background, procedural
+// surface detail, then exponential-squared fog.
 const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -61,50 +63,163 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform vec3 uObjScale;
+uniform mat4 uShadowMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vFace;    // planar pattern coordinates in metres, and 1 on up or down faces
+out vec3 vShadow;  // shadow map coordinates
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv;
+    // Object space in metres: patterns stay on the object and keep their size on scaled boxes.
+    vec3 p = aPos * uObjScale;
+    vec3 a = abs(aNormal);
+    bool x = a.x >= a.y && a.x >= a.z;
+    bool z = !x && a.z >= a.y;
+    vFace = vec3(x ? p.zy : (z ? p.xy : p.xz), (x || z) ? 0.0 : 1.0);
+    // Pushed off the surface along its normal against self-shadowing.
+    vec4 s = uShadowMat * vec4(w.xyz + normalize(vNormal) * 0.06, 1.0);
+    vShadow = s.xyz / s.w * 0.5 + 0.5;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFs = R"(#version 300 es
+// Built with TEXTURED, UNLIT, SHADOWS, LAMPS and DETAIL defined: a software rasteriser runs both sides of
+// every branch, so each material and light set gets its own program.
+const char* kMeshFs = R"(
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vFace;
+in vec3 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uUnlit;
 uniform sampler2D uTex;
+uniform sampler2D uDetailTex;
+uniform sampler2DShadow uShadowMap;
 uniform vec3 uSunDir;      // the way the light travels
 uniform vec3 uSunColor;    // colour times intensity
-uniform int uTrilight;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
+uniform vec3 uRimColor;
+uniform int uLampCount;
+uniform vec4 uLampPos[8];   // xyz, range
+uniform vec3 uLampColor[8];
 uniform vec3 uCamPos;
 uniform float uFogDensity; // 0: no fog
 uniform vec3 uFogColor;
+
 vec3 Ambient(vec3 n) {
-    if (uTrilight == 0) return uAmbientSky;
-    return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
+    return mix(uAmbientEquator, n.y >= 0.0 ? uAmbientSky : uAmbientGround, abs(n.y));
 }
+
+float Shadow() {
+#if SHADOWS
+    // One lookup: the comparison sampler filters 2 x 2 texels. Faded out towards the map's border.
+    vec3 c = vShadow;
+    float s = texture(uShadowMap, vec3(clamp(c.xy, 0.0, 1.0), min(c.z, 1.0)));
+    vec2 edge = min(c.xy, 1.0 - c.xy);
+    return mix(1.0, s, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
+#else
+    return 1.0;
+#endif
+}
+
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+
+// Albedo factor of the surface kind at this pixel: one lookup of the shared noise (fine grain in
+// r, coarse blotches in g), the rest in arithmetic.
+vec3 Detail() {
+#if DETAIL == 0
+    return vec3(1.0);
+#else
+    vec2 uv = vFace.xy;
+    float top = vFace.z;
+#if DETAIL == 4 || DETAIL == 5
+    vec2 nz = texture(uDetailTex, vec2(uv.x * 0.05, uv.y * 0.8)).rg - 0.5;  // stretched along the grain
+#else
+    vec2 nz = texture(uDetailTex, uv * 0.3).rg - 0.5;
+#endif
+    float fine = nz.x, coarse = nz.y;
+#if DETAIL == 2
+    // brick on walls, concrete on their tops
+    vec2 b = vec2(uv.x / 0.42, uv.y / 0.19);
+    b.x += 0.5 * mod(floor(b.y), 2.0);
+    vec2 f = fract(b);
+    float mortar = min(min(f.x, 1.0 - f.x) * 0.42, min(f.y, 1.0 - f.y) * 0.19);
+    float wall = mix(0.72, 0.86 + 0.26 * Hash(floor(b)) + fine * 0.12, smoothstep(0.008, 0.02, mortar));
+    return vec3(mix(wall, 1.0 + coarse * 0.25, top));
+#elif DETAIL == 4
+    // wood: planks with grain along them
+    float plank = uv.y / 0.17;
+    float gap = smoothstep(0.0, 0.06, min(fract(plank), 1.0 - fract(plank)));
+    return vec3((0.96 + fine * 0.3 + (Hash(vec2(floor(plank), 3.0)) - 0.5) * 0.2) * mix(0.6, 1.0, gap));
+#elif DETAIL == 5
+    // metal: brushed, with panel seams
+    vec2 seam = abs(fract(uv / 1.2) - 0.5);
+    return vec3((1.0 + fine * 0.12 + coarse * 0.08) * (1.0 - 0.25 * smoothstep(0.485, 0.495, max(seam.x, seam.y))));
+#elif DETAIL == 6
+    // fabric: weave and soft folds
+    float weave = sin(uv.x * 260.0) * sin(uv.y * 260.0);
+    return vec3(1.0 + weave * 0.035 + coarse * 0.5 + fine * 0.06);
+#elif DETAIL == 7
+    return vec3(1.0 + fine * 0.12 + coarse * 0.16);  // ground
+#elif DETAIL == 3
+    // concrete with cast panel seams
+    vec2 seam = abs(fract(uv / vec2(2.4, 1.6)) - 0.5);
+    return vec3((1.0 + fine * 0.1 + coarse * 0.2) * (1.0 - 0.12 * smoothstep(0.488, 0.496, max(seam.x, seam.y))));
+#elif DETAIL == 8
+    return vec3(1.0 + coarse * 0.08);  // skin
+#else
+    return vec3(1.0 + fine * 0.06 + coarse * 0.12);  // grain
+#endif
+#endif
+}
+
 void main() {
+#if TEXTURED
     vec4 base = uColor * texture(uTex, vUv);
+#else
+    vec4 base = uColor;
+#endif
     vec3 c = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float lambert = max(dot(n, -uSunDir), 0.0);
-        c = base.rgb * (Ambient(n) + uSunColor * lambert);
+#if !UNLIT
+    c *= Detail();
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 l = -uSunDir;
+    float ndl = max(dot(n, l), 0.0);
+    float sun = ndl * Shadow();
+    vec3 light = Ambient(n) + uSunColor * sun;
+#if DETAIL == 5
+    // Metal alone gets a highlight: it is what tells it apart.
+    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.5;
+#else
+    const float spec = 0.0;
+#endif
+#if LAMPS
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uLampCount) break;
+        vec3 d = uLampPos[i].xyz - vWorld;
+        float dist = length(d);
+        float k = clamp(1.0 - dist / uLampPos[i].w, 0.0, 1.0);
+        light += uLampColor[i] * (k * k) * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
     }
+#endif
+    // Silhouettes only: floors and roofs seen at a glancing angle get none.
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    rim = rim * rim * rim * (1.0 - 0.9 * abs(n.y));
+    c = c * light + uSunColor * (spec * sun) + uRimColor * rim;
+#endif
     c += uEmission;
     float d = uFogDensity * length(vWorld - uCamPos);
     c = mix(uFogColor, c, exp(-d * d));

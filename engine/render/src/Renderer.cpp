@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Gl.hpp"
+#include "Lighting.hpp"
 #include "engine_core/Transform.hpp"
 #include "engine_platform/Log.h"
 #include "engine_render/Components.hpp"
@@ -62,9 +63,26 @@ struct UiVertex {
 };
 
 struct Uniforms {
-    GLint model, viewProj, normalMat, color, emission, unlit, tex, sunDir, sunColor, trilight, ambSky, ambEq, ambGround,
-        camPos, fogDensity, fogColor;
+    GLint model, viewProj, normalMat, color, emission, tex, sunDir, sunColor, ambSky, ambEq, ambGround, camPos, fogDensity,
+        fogColor, objScale, detailTex, shadowMap, shadowMat, rimColor, lampCount, lampPos, lampColor;
 };
+
+// One mesh program per material kind and light set (see the fragment shader).
+struct MeshVariant {
+    bool unlit = false, shadows = false, lamps = false, textured = false;
+    int detail = 0;
+    int Key() const { return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (lamps ? 4 : 0) | (textured ? 8 : 0) | (detail << 4); }
+};
+struct MeshProgram {
+    GLuint program = 0;
+    Uniforms u{};
+    int cameraStamp = -1;  // the camera whose uniforms it holds
+};
+
+// Shadows cover this many units around the point a little ahead of the view.
+constexpr float kShadowHalfExtent = 20.0f;
+constexpr int kShadowMapSize = 1024;
+constexpr int kShadowEveryFrames = 2;
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -72,11 +90,17 @@ Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 struct Renderer::Impl {
     GLuint meshProgram = 0, skyProgram = 0, quadProgram = 0, uiProgram = 0;
-    Uniforms u{};
+    std::unordered_map<int, MeshProgram> meshPrograms;
     GLuint skyVao = 0, skyVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint white = 0;
+    GLuint detailTex = 0;
+    ShadowMap shadow;
+    bool shadowsOk = false;
+    bool shadowFresh = false;  // the map holds a drawing for shadowMat
+    int shadowFrame = 0;
+    Mat4 shadowMat{1.0f};
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Image*, GpuTexture> textures;
     std::vector<QuadVertex> quadVerts;
@@ -94,8 +118,31 @@ struct Renderer::Impl {
         glDeleteVertexArrays(3, vaos);
         glDeleteBuffers(3, vbos);
         if (white) glDeleteTextures(1, &white);
+        if (detailTex) glDeleteTextures(1, &detailTex);
+        for (auto& [k, p] : meshPrograms)
+            if (p.program && p.program != meshProgram) glDeleteProgram(p.program);
         for (GLuint p : {meshProgram, skyProgram, quadProgram, uiProgram})
             if (p) glDeleteProgram(p);
+    }
+
+    // The program of a variant, built on first use; null when it does not build.
+    MeshProgram* Program(const MeshVariant& v) {
+        auto it = meshPrograms.find(v.Key());
+        if (it != meshPrograms.end()) return it->second.program ? &it->second : nullptr;
+        MeshProgram& mp = meshPrograms[v.Key()];
+        std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(v.textured ? 1 : 0) + "\n#define UNLIT " + std::to_string(v.unlit ? 1 : 0) + "\n#define SHADOWS " +
+                         std::to_string(v.shadows ? 1 : 0) + "\n#define LAMPS " + std::to_string(v.lamps ? 1 : 0) +
+                         "\n#define DETAIL " + std::to_string(v.detail) + "\n" + gl::kMeshFs;
+        mp.program = gl::BuildProgram("mesh", gl::kMeshVs, fs.c_str());
+        if (!mp.program) return nullptr;
+        GLuint p = mp.program;
+        auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
+        mp.u = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uColor"), loc("uEmission"), loc("uTex"),
+                loc("uSunDir"), loc("uSunColor"), loc("uAmbientSky"), loc("uAmbientEquator"), loc("uAmbientGround"),
+                loc("uCamPos"), loc("uFogDensity"), loc("uFogColor"), loc("uObjScale"), loc("uDetailTex"),
+                loc("uShadowMap"), loc("uShadowMat"), loc("uRimColor"), loc("uLampCount"), loc("uLampPos"),
+                loc("uLampColor")};
+        return &mp;
     }
 
     const GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh) {
@@ -176,16 +223,15 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init() {
     Impl& m = *_impl;
-    m.meshProgram = gl::BuildProgram("mesh", gl::kMeshVs, gl::kMeshFs);
+    MeshProgram* plain = m.Program(MeshVariant{});
+    m.meshProgram = plain ? plain->program : 0;
     m.skyProgram = gl::BuildProgram("sky", gl::kSkyVs, gl::kSkyFs);
     m.quadProgram = gl::BuildProgram("quad", gl::kQuadVs, gl::kQuadFs);
     m.uiProgram = gl::BuildProgram("ui", gl::kUiVs, gl::kUiFs);
     if (!m.meshProgram || !m.skyProgram || !m.quadProgram || !m.uiProgram) return false;
-    GLuint p = m.meshProgram;
-    auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
-    m.u = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uColor"), loc("uEmission"), loc("uUnlit"),
-           loc("uTex"), loc("uSunDir"), loc("uSunColor"), loc("uTrilight"), loc("uAmbientSky"),
-           loc("uAmbientEquator"), loc("uAmbientGround"), loc("uCamPos"), loc("uFogDensity"), loc("uFogColor")};
+    m.detailTex = MakeDetailTexture();
+    m.shadowsOk = m.shadow.Init(kShadowMapSize);
+    if (!m.shadowsOk) Log::Warning("Renderer: no shadow map on this context; drawing without sun shadows");
 
     glGenVertexArrays(1, &m.skyVao);
     glGenBuffers(1, &m.skyVbo);
@@ -255,6 +301,7 @@ void Renderer::DrawFrame(int width, int height) {
     std::vector<MeshRenderer*> meshes;
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleSystem*> particles;
+    std::vector<Light*> lights;
     Light* sun = RenderSettings::sun.Get();
     if (World::Exists()) {
         World& w = World::Current();
@@ -264,10 +311,11 @@ void Renderer::DrawFrame(int width, int height) {
             if (s->Enabled()) sprites.push_back(s);
         for (ParticleSystem* p : w.FindObjectsOfType<ParticleSystem>())
             if (p->Enabled() && !p->Particles().empty()) particles.push_back(p);
-        if (!sun || !sun->IsActiveAndEnabled()) {
+        lights = w.FindObjectsOfType<Light>();
+        if (!sun || !sun->IsActiveAndEnabled() || sun->type != LightType::Directional) {
             sun = nullptr;
-            for (Light* l : w.FindObjectsOfType<Light>())
-                if (l->Enabled()) {
+            for (Light* l : lights)
+                if (l->Enabled() && l->type == LightType::Directional) {
                     sun = l;
                     break;
                 }
@@ -279,22 +327,24 @@ void Renderer::DrawFrame(int width, int height) {
         sunColor = Rgb(sun->color) * sun->intensity;
     }
     // Ambient terms for the mode.
-    bool trilight = false;
     Vec3 ambSky = Rgb(RenderSettings::ambientLight), ambEq = ambSky, ambGround = ambSky;
     switch (RenderSettings::ambientMode) {
     case AmbientMode::Trilight:
-        trilight = true;
         ambEq = Rgb(RenderSettings::ambientEquatorColor);
         ambGround = Rgb(RenderSettings::ambientGroundColor);
         break;
     case AmbientMode::Skybox:
-        trilight = true;
         ambSky = Rgb(RenderSettings::skyColor);
         ambEq = Rgb(RenderSettings::skyGradient ? RenderSettings::skyHorizonColor : RenderSettings::skyColor);
         ambGround = ambEq * 0.4f;
         break;
     case AmbientMode::Flat:
-    case AmbientMode::Custom: break;
+    case AmbientMode::Custom:
+        // One colour still reads as a hemisphere: brighter from the sky, darker from the ground.
+        ambEq = ambSky;
+        ambGround = ambSky * 0.55f;
+        ambSky = ambSky * 1.2f + Rgb(RenderSettings::skyColor) * 0.12f;
+        break;
     }
     const float ai = RenderSettings::ambientIntensity;
     ambSky *= ai;
@@ -302,6 +352,12 @@ void Renderer::DrawFrame(int width, int height) {
     ambGround *= ai;
     const float fogDensity = RenderSettings::fog ? std::max(0.0f, RenderSettings::fogDensity) : 0.0f;
     const Vec3 fogColor = Rgb(RenderSettings::fogColor);
+    // Sky light grazing the silhouettes; at night mostly the moon's tint.
+    const float sunLevel = std::max({sunColor.r, sunColor.g, sunColor.b, 1e-3f});
+    // Never weaker than a moonlit edge, so figures stand out on night streets too.
+    const Vec3 rimColor = glm::max((Rgb(RenderSettings::skyColor) * 0.55f + sunColor / sunLevel * 0.45f) *
+                                       (0.16f + 0.16f * std::min(sunLevel, 1.0f)),
+                                   sunColor / sunLevel * 0.2f);
 
     for (const CameraView& cam : CollectCameras()) {
         int vx = static_cast<int>(std::lround(std::clamp(cam.viewport.x, 0.0f, 1.0f) * width));
@@ -311,6 +367,43 @@ void Renderer::DrawFrame(int width, int height) {
         int vw = vx2 - vx, vh = vy2 - vy;
         if (vw <= 0 || vh <= 0 || !cam.projection) continue;
         ++_stats.cameras;
+        // The sun's shadow map, for views that draw the whole scene.
+        const bool shadows = m.shadowsOk && sun && cam.clear != CameraView::Clear::DepthOnly &&
+                             cam.clear != CameraView::Clear::Nothing;
+        Mat4 shadowMat(1.0f);
+        if (shadows) {
+            const Vec3 forward = Vec3(glm::inverse(cam.view)[2]);
+            shadowMat = ShadowMap::LightMatrix(sunDir, cam.position, forward, kShadowHalfExtent);
+            // The map is redrawn every other frame, and at once when the view jumps (a cut, the scope).
+            bool jumped = false;
+            for (int col = 0; col < 4 && !jumped; ++col)
+                jumped = glm::length(shadowMat[col] - m.shadowMat[col]) > 0.02f;
+            if (!jumped && m.shadowFresh && (m.shadowFrame++ % kShadowEveryFrames) != 0) {
+                shadowMat = m.shadowMat;
+            } else {
+                m.shadowFrame = 1;
+                m.shadowFresh = true;
+                m.shadowMat = shadowMat;
+                m.shadow.Begin(shadowMat);
+                for (MeshRenderer* r : meshes) {
+                    const Material& mat = r->material;
+                    if (mat.transparent || mat.unlit || !mat.castShadows) continue;
+                    int layer = r->gameObject()->layer;
+                    if (layer >= 0 && layer <= 31 && (cam.cullingMask & (1 << layer)) == 0) continue;
+                    // Only what falls inside the light's box: its bounding sphere against the box's sides.
+                    Transform* t = r->transform();
+                    const float radius = glm::length(t->LossyScale()) * 0.5f / kShadowHalfExtent;
+                    const Vec4 c = shadowMat * Vec4(t->Position(), 1.0f);
+                    if (std::abs(c.x) > 1.0f + radius || std::abs(c.y) > 1.0f + radius) continue;
+                    const GpuMesh* g = m.Upload(r->GetMesh());
+                    if (!g) continue;
+                    m.shadow.DrawCaster(t->LocalToWorldMatrix(), g->vao, g->count);
+                    ++_stats.drawCalls;
+                    ++_stats.shadowCasters;
+                }
+                m.shadow.End();
+            }
+        }
         glViewport(vx, vy, vw, vh);
         glScissor(vx, vy, vw, vh);
         glEnable(GL_SCISSOR_TEST);
@@ -336,18 +429,58 @@ void Renderer::DrawFrame(int width, int height) {
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glUseProgram(m.meshProgram);
-        glUniformMatrix4fv(m.u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(m.u.sunDir, 1, glm::value_ptr(sunDir));
-        glUniform3fv(m.u.sunColor, 1, glm::value_ptr(sunColor));
-        glUniform1i(m.u.trilight, trilight ? 1 : 0);
-        glUniform3fv(m.u.ambSky, 1, glm::value_ptr(ambSky));
-        glUniform3fv(m.u.ambEq, 1, glm::value_ptr(ambEq));
-        glUniform3fv(m.u.ambGround, 1, glm::value_ptr(ambGround));
-        glUniform3fv(m.u.camPos, 1, glm::value_ptr(cam.position));
-        glUniform1f(m.u.fogDensity, fogDensity);
-        glUniform3fv(m.u.fogColor, 1, glm::value_ptr(fogColor));
-        glUniform1i(m.u.tex, 0);
+        const std::vector<Lamp> lamps = GatherLamps(lights, cam.position);
+        Vec4 lampPos[kMaxLamps];
+        Vec3 lampColor[kMaxLamps];
+        for (std::size_t i = 0; i < lamps.size(); ++i) {
+            lampPos[i] = Vec4(lamps[i].position, lamps[i].range);
+            lampColor[i] = lamps[i].color;
+        }
+        ++_cameraStamp;
+        MeshProgram* current = nullptr;
+        // Binds the program of a material for this camera, its per-camera values set on first use.
+        auto use = [&](const Material& mat) -> MeshProgram* {
+            MeshVariant v;
+            v.unlit = mat.unlit;
+            v.textured = mat.texture != nullptr;
+            v.shadows = !mat.unlit && shadows;
+            v.lamps = !mat.unlit && !lamps.empty();
+            v.detail = mat.unlit ? 0 : static_cast<int>(mat.detail);
+            MeshProgram* mp = m.Program(v);
+            if (!mp) return nullptr;
+            if (mp != current) {
+                glUseProgram(mp->program);
+                current = mp;
+            }
+            if (mp->cameraStamp != _cameraStamp) {
+                mp->cameraStamp = _cameraStamp;
+                const Uniforms& u = mp->u;
+                glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
+                glUniform3fv(u.sunColor, 1, glm::value_ptr(sunColor));
+                glUniform3fv(u.ambSky, 1, glm::value_ptr(ambSky));
+                glUniform3fv(u.ambEq, 1, glm::value_ptr(ambEq));
+                glUniform3fv(u.ambGround, 1, glm::value_ptr(ambGround));
+                glUniform3fv(u.camPos, 1, glm::value_ptr(cam.position));
+                glUniform1f(u.fogDensity, fogDensity);
+                glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
+                glUniform1i(u.tex, 0);
+                glUniform1i(u.detailTex, 1);
+                glUniform1i(u.shadowMap, 2);
+                glUniformMatrix4fv(u.shadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat));
+                glUniform3fv(u.rimColor, 1, glm::value_ptr(rimColor));
+                glUniform1i(u.lampCount, static_cast<GLint>(lamps.size()));
+                if (!lamps.empty()) {
+                    glUniform4fv(u.lampPos, static_cast<GLsizei>(lamps.size()), glm::value_ptr(lampPos[0]));
+                    glUniform3fv(u.lampColor, static_cast<GLsizei>(lamps.size()), glm::value_ptr(lampColor[0]));
+                }
+            }
+            return mp;
+        };
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m.detailTex);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, m.shadowsOk ? m.shadow.Texture() : 0);
         glActiveTexture(GL_TEXTURE0);
 
         std::vector<std::pair<float, MeshRenderer*>> transparent;
@@ -357,11 +490,14 @@ void Renderer::DrawFrame(int width, int height) {
             const Mat4& model = r->transform()->LocalToWorldMatrix();
             Mat3 normalMat = glm::transpose(glm::inverse(Mat3(model)));
             const Material& mat = r->material;
-            glUniformMatrix4fv(m.u.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(m.u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-            glUniform4f(m.u.color, mat.color.r, mat.color.g, mat.color.b, mat.transparent ? mat.color.a : 1.0f);
-            glUniform3fv(m.u.emission, 1, glm::value_ptr(Rgb(mat.emission)));
-            glUniform1i(m.u.unlit, mat.unlit ? 1 : 0);
+            MeshProgram* mp = use(mat);
+            if (!mp) return;
+            const Uniforms& u = mp->u;
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+            glUniform4f(u.color, mat.color.r, mat.color.g, mat.color.b, mat.transparent ? mat.color.a : 1.0f);
+            glUniform3fv(u.emission, 1, glm::value_ptr(Rgb(mat.emission)));
+            glUniform3fv(u.objScale, 1, glm::value_ptr(r->transform()->LossyScale()));
             glBindTexture(GL_TEXTURE_2D, m.Texture(mat.texture));
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
@@ -394,7 +530,7 @@ void Renderer::DrawFrame(int width, int height) {
             ++_stats.drawCalls;
             glDepthMask(GL_TRUE);
             glEnable(GL_CULL_FACE);
-            glUseProgram(m.meshProgram);
+            current = nullptr;
         }
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.first > b.first; });

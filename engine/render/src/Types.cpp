@@ -39,7 +39,9 @@ void RegisterRenderTypes() {
     mat.Field("color", &Material::color)
         .Field("emission", &Material::emission)
         .Field("unlit", &Material::unlit)
-        .Field("transparent", &Material::transparent);
+        .Field("transparent", &Material::transparent)
+        .Field("detail", &Material::detail)
+        .Field("castShadows", &Material::castShadows);
     ImageField(mat, "texture", &Material::texture, &Material::texturePath);
 
     r.Component<MeshRenderer>("MeshRenderer")
@@ -50,7 +52,8 @@ void RegisterRenderTypes() {
     r.Component<Light>("Light")
         .Field("lightType", &Light::type)
         .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity);
+        .Field("intensity", &Light::intensity)
+        .Field("range", &Light::range);
 
     auto sprite = r.Component<SpriteRenderer>("SpriteRenderer");
     sprite.Field("color", &SpriteRenderer::color)

@@ -6,11 +6,13 @@
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_input/Input.hpp"
+#include "engine_render/Components.hpp"
 #include "engine_math/Random.hpp"
 #include "engine_platform/SettingsStore.h"
 #include "game_combat/BaseShootable.hpp"
 #include "game_flow/Utils.hpp"
 #include "game_player/Character.hpp"
+#include "game_player/CharacterModel.hpp"
 #include "game_services/Audio.hpp"
 
 namespace game {
@@ -33,6 +35,7 @@ Vec2 ViewportTouch(engine::Camera* camera) {
 // ---- ThirdPersonCamera
 
 void ThirdPersonCamera::LateUpdate() {
+    HideModelWhenClose();
     Character* c = target.Get();
     if (!c) return;
     float dt = engine::Time::deltaTime;
@@ -65,6 +68,35 @@ void ThirdPersonCamera::LateUpdate() {
     } else {
         pivot->SetLocalRotation(Math::Slerp(pivot->LocalRotation(), Math::Identity(), dt * 15));
     }
+}
+
+// The camera flies into the head on its way to the scope and back: the figure and its rifle
+// are hidden while the camera is inside them, never drawn through.
+void ThirdPersonCamera::HideModelWhenClose() {
+    Character* c = target.Get();
+    engine::Camera* cam = c ? c->thirdPersonCamera.Get() : nullptr;
+    if (!c || !cam || !c->characterCustomization) return;
+    const Vec3 head = c->transform()->Position() + Vec3(0, 1.45f, 0);
+    SetModelHidden(glm::length(cam->transform()->Position() - head) < hideDistance);
+}
+
+void ThirdPersonCamera::SetModelHidden(bool hidden) {
+    if (hidden == _modelHidden) return;
+    _modelHidden = hidden;
+    Character* c = target.Get();
+    if (!c || !c->characterCustomization) return;
+    if (!hidden) {
+        // Only what this hid comes back: renderers switched off by others stay off.
+        for (auto& r : _hiddenRenderers)
+            if (r) r->SetEnabled(true);
+        _hiddenRenderers.clear();
+        return;
+    }
+    for (auto* r : c->characterCustomization->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
+        if (r->Enabled()) {
+            r->SetEnabled(false);
+            _hiddenRenderers.emplace_back(r);
+        }
 }
 
 // ---- FirstPersonCameraController

@@ -85,6 +85,62 @@ void CharacterCustomization::DebugOpenSkin() {
 #endif
 }
 
+namespace {
+engine::MeshRenderer* Feature(engine::Transform* parent, const char* name, engine::PrimitiveType primitive, engine::Vec3 at,
+                              engine::Vec3 size, engine::Color color, engine::SurfaceDetail detail = engine::SurfaceDetail::Plain) {
+    engine::GameObject* go = engine::GameObject::Create(name, parent);
+    go->transform()->SetLocalPosition(at);
+    go->transform()->SetLocalScale(size);
+    auto* mr = go->AddComponent<engine::MeshRenderer>();
+    mr->primitive = primitive;
+    mr->material.color = color;
+    mr->material.detail = detail;
+    mr->material.castShadows = false;  // too small to show in the sun's map
+    return mr;
+}
+}  // namespace
+
+// A face that reads at a glance: eyes with brows, a nose, ears and a mouth, on the +Z side.
+void PrimitiveRig::AddFace(const engine::RigBone& bone) {
+    using engine::PrimitiveType;
+    using engine::Vec3;
+    const Vec3 c = bone.center, s = bone.size;
+    const engine::Color dark(0.08f, 0.07f, 0.07f, 1), brow(0.2f, 0.14f, 0.1f, 1);
+    const engine::Color skinShade(skinColor.r * 0.8f, skinColor.g * 0.72f, skinColor.b * 0.7f, 1);
+    for (int side : {-1, 1}) {
+        const float x = side * s.x * 0.2f;
+        Feature(bone.transform, "Eye", PrimitiveType::Sphere, c + Vec3(x, s.y * 0.08f, s.z * 0.44f), Vec3(s.x * 0.14f, s.y * 0.1f, s.z * 0.08f),
+                engine::Color(0.96f, 0.96f, 0.94f, 1));
+        Feature(bone.transform, "Pupil", PrimitiveType::Sphere, c + Vec3(x, s.y * 0.08f, s.z * 0.48f), Vec3(s.x * 0.07f, s.y * 0.07f, s.z * 0.05f), dark);
+        Feature(bone.transform, "Brow", PrimitiveType::Box, c + Vec3(x, s.y * 0.19f, s.z * 0.45f), Vec3(s.x * 0.2f, s.y * 0.035f, s.z * 0.05f), brow);
+        Feature(bone.transform, "Ear", PrimitiveType::Sphere, c + Vec3(side * s.x * 0.5f, s.y * 0.02f, 0), Vec3(s.x * 0.1f, s.y * 0.22f, s.z * 0.18f),
+                skinShade, engine::SurfaceDetail::Skin);
+    }
+    Feature(bone.transform, "Nose", PrimitiveType::Box, c + Vec3(0, -s.y * 0.04f, s.z * 0.5f), Vec3(s.x * 0.1f, s.y * 0.16f, s.z * 0.1f), skinShade,
+            engine::SurfaceDetail::Skin);
+    Feature(bone.transform, "Mouth", PrimitiveType::Box, c + Vec3(0, -s.y * 0.22f, s.z * 0.46f), Vec3(s.x * 0.28f, s.y * 0.03f, s.z * 0.04f),
+            engine::Color(0.45f, 0.22f, 0.2f, 1));
+}
+
+void PrimitiveRig::AddBelt(const engine::RigBone& bone) {
+    const engine::Vec3 c = bone.center, s = bone.size;
+    Feature(bone.transform, "Belt", engine::PrimitiveType::Box, c + engine::Vec3(0, s.y * 0.35f, 0), engine::Vec3(s.x * 1.06f, s.y * 0.22f, s.z * 1.08f),
+            engine::Color(0.12f, 0.1f, 0.08f, 1), engine::SurfaceDetail::Plain);
+    Feature(bone.transform, "Buckle", engine::PrimitiveType::Box, c + engine::Vec3(0, s.y * 0.35f, s.z * 0.55f),
+            engine::Vec3(s.x * 0.16f, s.y * 0.18f, s.z * 0.06f), engine::Color(0.7f, 0.62f, 0.4f, 1), engine::SurfaceDetail::Metal);
+}
+
+// A collar and two breast pockets break up the shirt.
+void PrimitiveRig::AddCollar(const engine::RigBone& bone) {
+    const engine::Vec3 c = bone.center, s = bone.size;
+    const engine::Color shade(suitColor.r * 0.78f, suitColor.g * 0.78f, suitColor.b * 0.78f, 1);
+    Feature(bone.transform, "Collar", engine::PrimitiveType::Box, c + engine::Vec3(0, s.y * 0.46f, s.z * 0.08f),
+            engine::Vec3(s.x * 0.5f, s.y * 0.12f, s.z * 0.9f), shade, engine::SurfaceDetail::Fabric);
+    for (int side : {-1, 1})
+        Feature(bone.transform, "Pocket", engine::PrimitiveType::Box, c + engine::Vec3(side * s.x * 0.24f, s.y * 0.18f, s.z * 0.5f),
+                engine::Vec3(s.x * 0.22f, s.y * 0.24f, s.z * 0.06f), shade, engine::SurfaceDetail::Fabric);
+}
+
 void PrimitiveRig::Awake() {
     using engine::HumanBone;
     engine::HumanoidProportions prop;
@@ -122,7 +178,11 @@ void PrimitiveRig::Awake() {
         const Paint paint = paintOf(bone.bone);
         mr->material.color = paint == Paint::Skin ? skinColor : paint == Paint::Boot ? bootColor : suitColor;
         _shapes.push_back({engine::Ref<engine::Component>(mr), paint});
+        mr->material.detail = paint == Paint::Skin ? engine::SurfaceDetail::Skin : engine::SurfaceDetail::Fabric;
         ++_bones;
+        if (bone.bone == HumanBone::Head) AddFace(bone);
+        if (bone.bone == HumanBone::Hips) AddBelt(bone);
+        if (bone.bone == HumanBone::Chest) AddCollar(bone);
     });
     if (auto* cc = GetComponent<CharacterCustomization>()) {
         if (!cc->weaponHolder) {

@@ -763,3 +763,33 @@ TEST_F(MovementFixture, LadderClimbsLandsStepsOffAndHandsBackToTheRun) {
     EXPECT_EQ(Current(), &character->ThirdPersonState);
     EXPECT_FALSE(character->m_Animator->GetBool("Climbing"));
 }
+
+TEST_F(PlayerFixture, FigureIsHiddenWhileTheCameraPassesThroughIt) {
+    Build({8.0f, 20.0f}, 5);
+    auto* follow = character->thirdPersonStateCamera.Get();
+    ASSERT_NE(follow, nullptr);
+    auto renderersShown = [&] {
+        int shown = 0, total = 0;
+        for (auto* r : character->characterCustomization->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+            ++total;
+            shown += r->Enabled() ? 1 : 0;
+        }
+        return std::pair{shown, total};
+    };
+    ASSERT_TRUE(RunUntil([&] { return WaitingForScope(); }, 20));
+    EXPECT_EQ(renderersShown().first, renderersShown().second) << "seen from behind while running";
+    bool hiddenOnTheWayIn = false;
+    Input::InjectPointerDownViewport(Vec2(0.5f, 0.5f));
+    Frames(1);
+    Input::InjectPointerUpViewport(Vec2(0.5f, 0.5f));
+    RunUntil([&] {
+        hiddenOnTheWayIn = hiddenOnTheWayIn || follow->ModelHidden();
+        return Current() == &character->FirstPersonState;
+    }, 2);
+    EXPECT_TRUE(hiddenOnTheWayIn);
+    DragAndRelease(Vec2(0.5f, 0.5f), 0.5f);
+    ASSERT_TRUE(RunUntil([&] { return Current() == &character->ThirdPersonState && !character->AtCurrentPoint(); }, 6));
+    Seconds(1.0f);
+    EXPECT_FALSE(follow->ModelHidden());
+    EXPECT_EQ(renderersShown().first, renderersShown().second) << "back in view on the run to the next point";
+}

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+// The pattern a lit surface gets from the shader, in metres on the object.
+enum class SurfaceDetail { Plain = 0, Grain = 1, Brick = 2, Concrete = 3, Wood = 4, Metal = 5, Fabric = 6, Ground = 7, Skin = 8 };
+
 struct Material {
     Color color = Color::White;            // multiplied with the texture; alpha used when transparent
     std::shared_ptr<const Image> texture;  // null: plain colour
@@ -19,6 +22,8 @@ struct Material {
     Color emission = Color::Black;         // added after lighting
     bool unlit = false;                    // colour as is, no sun or ambient
     bool transparent = false;              // alpha blended, drawn after opaque objects, back to front
+    SurfaceDetail detail = SurfaceDetail::Grain;
+    bool castShadows = true;               // opaque lit surfaces cast into the sun's shadow map
 };
 
 // Draws a mesh (a primitive or a loaded one) with a material.
@@ -39,14 +44,15 @@ private:
     mutable std::string _loadedPath;
 };
 
-enum class LightType { Directional = 0 };
+enum class LightType { Directional = 0, Point = 1 };
 
-// The sun: shines along its transform's forward direction.
+// The sun (shines along its transform's forward direction) or a lamp (a point light with a range).
 class Light : public Component {
 public:
     LightType type = LightType::Directional;
     Color color = Color::White;
     float intensity = 1.0f;
+    float range = 10.0f;  // point lights: units to where the light has faded out
     const char* TypeName() const override { return "Light"; }
 };
 

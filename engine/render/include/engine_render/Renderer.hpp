@@ -43,6 +43,7 @@ struct RendererStats {
     int cameras = 0;
     int uiQuads = 0;
     int particles = 0;
+    int shadowCasters = 0;  // meshes drawn into the sun's shadow map
 };
 
 class Renderer {
@@ -80,6 +81,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     RendererStats _stats;
+    int _cameraStamp = 0;
     std::function<const UiDrawList*()> _uiSource;
     std::function<std::vector<CameraView>()> _cameraSource;
 };

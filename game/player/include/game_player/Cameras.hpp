@@ -7,6 +7,10 @@
 #include "engine_core/Object.hpp"
 #include "engine_math/Math.hpp"
 
+namespace engine {
+class MeshRenderer;
+}
+
 namespace game {
 
 class Character;
@@ -17,11 +21,17 @@ public:
     engine::Ref<Character> target;
     engine::Ref<engine::Transform> playerControlPivot;
     bool isPlayerControl = false;
+    float hideDistance = 0.9f;  // units from the head inside which the figure is not drawn
 
     void LateUpdate() override;
+    bool ModelHidden() const { return _modelHidden; }
     const char* TypeName() const override { return "ThirdPersonCamera"; }
 
 private:
+    void HideModelWhenClose();
+    void SetModelHidden(bool hidden);
+    bool _modelHidden = false;
+    std::vector<engine::Ref<engine::MeshRenderer>> _hiddenRenderers;
     engine::Vec2 _firstTouchPosition{0.0f}, _lastTouchPosition{0.0f}, _touchDirection{0.0f};
     engine::Vec3 _firstRotation{0.0f};
     bool _isTouching = false;

@@ -9,6 +9,10 @@
 #include "engine_math/Color.hpp"
 #include "engine_math/Math.hpp"
 
+namespace engine {
+struct RigBone;
+}
+
 namespace game {
 
 class PrimitiveRig;
@@ -89,6 +93,9 @@ private:
     int _bones = 0;
     std::vector<Shape> _shapes;
     engine::Color _suitShown{0, 0, 0, 0};
+    void AddFace(const engine::RigBone& bone);
+    void AddBelt(const engine::RigBone& bone);
+    void AddCollar(const engine::RigBone& bone);
 };
 
 }  // namespace game
