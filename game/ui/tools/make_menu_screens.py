@@ -177,6 +177,10 @@ def menu_panel():
     top = obj('TopBar', [rect((0.5, 1), pos=(0, -110), size=(1000, 150))], [
         obj('LevelPill', [rect((0.5, 0.5), pos=(0, 0), size=(560, 120)), image(INK + 'D9', 'Sprites/Ui/Pill')], [
             obj('Level', [rect((0, 0), (1, 1), size=(-60, -20)), text('LEVEL 1', 64, ORANGE, True)], oid='menuLevel')]),
+        # The story screen's button (its StoryButton opens the story).
+        button('Story', None, rect((0, 0.5), pos=(70, 0), size=(120, 120)), INK + 'D9',
+               extra=[{'type': 'StoryButton'}], sprite='Sprites/Ui/Circle') | {
+            'children': [obj('Book', [rect(size=(76, 76)), image(CREAM, 'Sprites/Progression/IconStory')])]},
         button('Settings', None, rect((1, 0.5), pos=(-70, 0), size=(120, 120)), INK + 'D9',
                extra=[{'type': 'UiAction', 'action': 2, 'argument': 'Settings'}], sprite='Sprites/Ui/Circle') | {
             'children': [obj('Gear', [rect(size=(76, 76)), image(CREAM, 'Sprites/Menu/Gear')])]},

@@ -588,3 +588,52 @@ TEST_F(MenuFixture, TheShippedScreensAreComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiFixture, TheSensitivitySliderFollowsPressAndDrag) {
+    engine::Ui::Install(world);
+    engine::Ui::SetPointerSource(nullptr);
+    engine::Canvas::SetScreenSize(1080, 1920);
+    auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    auto* go = engine::GameObject::Create("Slider", canvas->transform());
+    auto* rect = go->AddComponent<engine::UiRect>();
+    rect->sizeDelta = {600, 60};  // centred: x 240..840
+    go->AddComponent<engine::UiImage>()->raycastTarget = true;
+    auto* slider = go->AddComponent<ValueSlider>();
+    slider->minValue = 0.25f;
+    slider->maxValue = 2.5f;
+    slider->value = 1;
+    auto* fillGo = engine::GameObject::Create("Fill", go->transform());
+    fillGo->AddComponent<engine::UiRect>();
+    auto* fill = fillGo->AddComponent<engine::UiImage>();
+    fill->raycastTarget = false;
+    slider->fill = engine::Ref<engine::UiImage>(fill);
+    std::vector<float> heard;
+    slider->onValueChanged.Add([&](float v) { heard.push_back(v); });
+    auto frame = [&] { world.Frame(1.0f / 60); };
+    frame();
+    engine::Input::InjectPointerDown({839, 960});  // the right end
+    frame();
+    EXPECT_NEAR(slider->value, 2.5f, 0.01f);
+    EXPECT_NEAR(fill->fillAmount, 1.0f, 0.01f);
+    engine::Input::InjectPointerMove({600, 962});
+    frame();
+    engine::Input::InjectPointerMove({100, 962});  // past the left end
+    frame();
+    engine::Input::InjectPointerUp({100, 962});
+    frame();
+    EXPECT_FLOAT_EQ(slider->value, 0.25f);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+    engine::Input::InjectPointerDown({540, 960});  // the middle
+    frame();
+    engine::Input::InjectPointerUp({540, 960});
+    frame();
+    EXPECT_NEAR(slider->value, 1.375f, 0.01f);
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_NEAR(heard.front(), 2.5f, 0.01f);
+    EXPECT_NEAR(heard.back(), 1.375f, 0.01f);
+    engine::Ui::SetPointerSource(nullptr);
+}
+
+}  // namespace
