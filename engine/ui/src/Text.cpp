@@ -218,28 +218,41 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath) {
         return false;
     }
     if (boldPath.empty() || !ReadFile(boldPath, bold)) bold = reg;
+    return LoadData(std::move(reg), std::move(bold), regularPath);
+}
+
+bool Font::LoadData(std::vector<unsigned char> reg, std::vector<unsigned char> bold, const std::string& name) {
     auto makeFace = [](const std::vector<unsigned char>& data, const std::string& path) -> std::unique_ptr<Face> {
+        FontCheck check = Font::Check(data.data(), data.size());
+        if (!check.ok) {
+            Log::Error("Font: " + path + " can't be used: " + check.problem);
+            return nullptr;
+        }
         auto f = std::make_unique<Face>();
         int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-        if (offset < 0 || !stbtt_InitFont(&f->info, data.data(), offset)) {
+        if (offset != 0 || !stbtt_InitFont(&f->info, data.data(), offset)) {
             Log::Error("Font: not a TrueType font: " + path);
             return nullptr;
         }
+        if (!check.kernUsable) f->info.kern = 0;
+        if (!check.gposUsable) f->info.gpos = 0;
         stbtt_GetFontVMetrics(&f->info, &f->ascent, &f->descent, &f->lineGap);
         f->emScale = stbtt_ScaleForMappingEmToPixels(&f->info, 1.0f);
         return f;
     };
+    _faceRegular.reset();
+    _faceBold.reset();
     _regular = std::move(reg);
-    _bold = std::move(bold);
-    _faceRegular = makeFace(_regular, regularPath);
-    _faceBold = makeFace(_bold, boldPath);
+    _bold = bold.empty() ? _regular : std::move(bold);
+    _faceRegular = makeFace(_regular, name);
     if (!_faceRegular) {
         _regular.clear();
         return false;
     }
+    _faceBold = makeFace(_bold, name + " (bold)");
     if (!_faceBold) {
         _bold = _regular;
-        _faceBold = makeFace(_bold, regularPath);
+        _faceBold = makeFace(_bold, name);
     }
     _atlas = std::make_shared<Image>();
     _atlas->width = kAtlasWidth;

@@ -2,6 +2,8 @@
 #include "game_levels/ContentValidator.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,7 @@
 #include "engine_nav/NavMeshAgent.hpp"
 #include "engine_physics/Physics.hpp"
 #include "engine_platform/Paths.h"
+#include "engine_ui/Graphics.hpp"
 #include "game_combat/BaseShootable.hpp"
 #include "game_combat/CivilianController.hpp"
 #include "game_combat/EnemyController.hpp"
@@ -315,7 +318,7 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot, const st
     engine::Assets::ClearCache();
     LevelAssets::ClearCache();
 
-    std::vector<std::string> paths, pictures;
+    std::vector<std::string> paths, pictures, fonts;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(contentRoot, ec), end; it != end; it.increment(ec)) {
         if (ec) break;
@@ -324,9 +327,26 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot, const st
         std::string rel = it->path().lexically_relative(contentRoot).replace_extension().generic_string();
         if (it->path().extension() == ".json") paths.push_back(rel);
         if (it->path().extension() == ".png") pictures.push_back(rel);
+        if (it->path().extension() == ".ttf") fonts.push_back(rel);
     }
     std::sort(paths.begin(), paths.end());
     std::sort(pictures.begin(), pictures.end());
+    // Fonts the text renderer can read safely.
+    for (const std::string& font : fonts) {
+        ++checker.report.filesChecked;
+        const std::string file = font + ".ttf";
+        std::string refused;
+        auto where = engine::Assets::Resolve(file, &refused);
+        if (!where) {
+            checker.Add(file, "", "", refused.empty() ? "can't be read" : refused);
+            continue;
+        }
+        std::ifstream in(*where, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        engine::FontCheck check = engine::Font::Check(bytes.data(), bytes.size());
+        if (!check.ok) checker.Add(file, "", "", "the font can't be used: " + check.problem);
+        else if (!check.kernUsable || !check.gposUsable) checker.Add(file, "", "", "the font's kerning table is broken");
+    }
     // Pictures decode within the loader's limits (a small file may unpack to gigabytes).
     for (const std::string& picture : pictures) {
         ++checker.report.filesChecked;

@@ -115,8 +115,21 @@ std::vector<TextRun> ParseRichText(std::string_view text, const TextRun& base);
 
 // A TrueType font rasterised on demand into one RGBA glyph atlas (white, coverage
 // in alpha). Regular and bold faces share the atlas.
+// What a font file's structure allows: `ok` false with the problem when it
+// can't be used at all; a bad kerning table is only left unused.
+struct FontCheck {
+    bool ok = false;
+    std::string problem;
+    bool kernUsable = true;
+    bool gposUsable = true;
+};
+
 class Font {
 public:
+    // Checks every table, glyph and lookup the rasteriser can reach lies inside
+    // the file (a truncated or hostile font would make it read past the end).
+    static FontCheck Check(const unsigned char* data, std::size_t size);
+
     struct Glyph {
         Rect atlasRect;      // pixels in the atlas (bottom-left origin)
         Vec2 offset;         // bitmap's bottom-left relative to the pen on the baseline, at bakeSize
@@ -126,6 +139,8 @@ public:
 
     // Loads the regular and bold TTF files; false (and logged) when unreadable.
     bool Load(const std::string& regularPath, const std::string& boldPath);
+    // The same from font bytes (`name` for messages); a bad bold face falls back to the regular one.
+    bool LoadData(std::vector<unsigned char> regular, std::vector<unsigned char> bold, const std::string& name);
     bool Loaded() const { return !_regular.empty(); }
 
     // Metrics at a size in units (em size).
