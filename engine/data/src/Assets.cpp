@@ -260,4 +260,25 @@ std::vector<std::string> Assets::List(const std::string& folder, const std::stri
 
 void Assets::ClearCache() { TheCache() = Cache(); }
 
+void Assets::Evict(const std::string& path) {
+    auto& cache = TheCache();
+    cache.json.erase(path);
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) {
+        cache.paths.erase(it->second.get());
+        cache.templates.erase(it);
+    }
+    if (auto it = cache.images.find(path); it != cache.images.end()) {
+        cache.paths.erase(it->second.get());
+        cache.images.erase(it);
+    }
+    for (auto it = cache.configs.begin(); it != cache.configs.end();) {
+        if (it->first.first == path) {
+            cache.paths.erase(it->second.get());
+            it = cache.configs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 }  // namespace engine

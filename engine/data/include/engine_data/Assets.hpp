@@ -91,6 +91,8 @@ public:
     static std::vector<std::string> List(const std::string& folder, const std::string& extension = ".json");
 
     static void ClearCache();
+    // Drops one path from the cache (all kinds), so its next load reads the file again.
+    static void Evict(const std::string& path);
 };
 
 // Builds scene objects from JSON. Object shape:
