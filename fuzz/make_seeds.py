@@ -103,13 +103,52 @@ put("settings_rows", b"\x00" + rows)
 put("settings_rows", b"\x01" + b"SQLite format 3\x00" + bytes(84))
 put("settings_rows", b"\x01" + b"this is not a database")
 
+def tiny_font(with_kern=True, with_gpos=True):
+    """A small but complete TrueType font: a square "A", a composite "B" made of
+    it, a character map, kerning pairs and a pair-positioning lookup."""
+    def u16(*v): return b"".join(struct.pack(">H", x & 0xFFFF) for x in v)
+    def s16(*v): return b"".join(struct.pack(">h", x) for x in v)
+    square = s16(1, 100, 0, 500, 700) + u16(3, 0) + bytes([1, 1, 1, 1]) + s16(100, 400, 0, -400) + s16(0, 0, 700, 0)
+    composite = s16(-1, 110, 0, 510, 700) + u16(0x0002, 1) + bytes([10, 0])
+    glyphs = [b"", square + b"\0" * (len(square) % 2), composite + b"\0" * (len(composite) % 2)]
+    offsets = [0]
+    for g in glyphs: offsets.append(offsets[-1] + len(g))
+    tables = {
+        b"head": struct.pack(">IIIIHH", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0, 1000) + bytes(16) +
+                 s16(0, 0, 600, 800) + u16(0, 8) + s16(2, 0, 0),
+        b"hhea": struct.pack(">I", 0x00010000) + s16(800, -200, 0) + u16(600) + s16(0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0) + u16(3),
+        b"maxp": struct.pack(">I", 0x00005000) + u16(3),
+        b"hmtx": u16(500) + s16(0) + u16(600) + s16(100) + u16(610) + s16(110),
+        b"glyf": b"".join(glyphs),
+        b"loca": u16(*[o // 2 for o in offsets]),
+        b"cmap": u16(0, 1) + u16(3, 1) + struct.pack(">I", 12) +
+                 u16(4, 32, 0, 4, 4, 1, 0) + u16(66, 0xFFFF) + u16(0) + u16(65, 0xFFFF) + s16(-64, 1) + u16(0, 0),
+    }
+    if with_kern:
+        tables[b"kern"] = u16(0, 1) + u16(0, 20, 1) + u16(1, 6, 0, 0) + u16(1, 2) + s16(-50)
+    if with_gpos:
+        tables[b"GPOS"] = u16(1, 0, 0, 0, 10) + u16(1, 4) + u16(2, 0, 1, 8) + \
+                          u16(1, 12, 4, 0, 1, 18) + u16(1, 1, 1) + u16(1, 2) + s16(-30)
+    tags = sorted(tables)
+    out = struct.pack(">IHHHH", 0x00010000, len(tags), 0, 0, 0)
+    offset = 12 + 16 * len(tags)
+    body = b""
+    for tag in tags:
+        data = tables[tag]
+        out += tag + struct.pack(">III", 0, offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return out + body
+
+
 # Pictures and fonts.
 for f in sorted((CONTENT / "Sprites").rglob("*.png"))[:6]:
     put("picture", f.read_bytes())
 put("picture", (ROOT / "tests/data/bombs/Huge.png").read_bytes())
 font = (CONTENT / "Fonts/DejaVuSans.ttf").read_bytes()
-put("font", font)
 put("font", font[:4096])
+put("font", tiny_font())
+put("font", tiny_font(with_kern=False))
+put("font", tiny_font(with_gpos=False))
 
 # Rich text.
 for s in ("<b>Bold</b> <color=#ff0000>red</color> <size=40>big</size>", "<color=yellow><b>x", "<size=1e39>a</size>",

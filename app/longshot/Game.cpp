@@ -2,6 +2,7 @@
 
 #include "Bot.hpp"
 #include "DebugView.hpp"
+#include "NoticeView.hpp"
 #include "PrintSave.hpp"
 #include "Runner.hpp"
 #include "Screens.hpp"
@@ -29,6 +30,7 @@
 #include "engine_platform/Clock.h"
 #include "engine_platform/Log.h"
 #include "engine_platform/Paths.h"
+#include "engine_platform/SettingsRecovery.h"
 #include "engine_platform/SettingsStore.h"
 #include "engine_render/Renderer.hpp"
 #include "engine_tween/Tween.hpp"
@@ -115,6 +117,7 @@ std::string NumberedShot(const std::string& path, int index) {
 
 int Run(const Options& options) {
     using namespace engine;
+    std::string saveNotice, saveWarning;
     try {
         std::vector<std::filesystem::path> roots;
         if (!options.contentDir.empty()) roots.push_back(options.contentDir);
@@ -126,7 +129,13 @@ int Run(const Options& options) {
             RegisterAllTypes();
             return PrintSave(options.dataDir, std::cout, std::cerr);
         }
-        Prefs::Use(SettingsStore::OpenFile(Paths::DataDirectory() / "settings.db"));
+        // Never stops the game: a damaged save is set aside, no writable place means playing in memory.
+        SettingsStartup settings = OpenSettingsForPlay([] { return Paths::DataDirectory(); });
+        Prefs::Use(std::move(settings.store));
+        saveNotice = settings.notice;
+        saveWarning = settings.warning;
+        for (const std::string& text : {saveNotice, saveWarning})
+            if (!text.empty()) std::cerr << "longshot: " << text << "\n";
         Clock::SetOffset(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::ratio<3600>>(options.clockOffsetHours)));
     } catch (const std::exception& e) {
         std::cerr << "longshot: " << e.what() << "\n";
@@ -177,6 +186,7 @@ int Run(const Options& options) {
         };
     auto debugView = std::make_shared<DebugViewSystem>(renderStats);
     world.AddSystem(debugView);
+    world.AddSystem(std::make_shared<NoticeViewSystem>(saveNotice, saveWarning));
     if (options.debugView) debugView->Toggle();
     game::EventServices::Install();
     // Start-up hooks: the modules first, then the configuration assets that
@@ -373,6 +383,9 @@ int Run(const Options& options) {
         }
     }
     modules::GlobalEventsManager::ApplicationQuit();  // the modules write their stores
+    if (!Prefs::RetryUnsaved())
+        std::cerr << "longshot: " << Prefs::Status().unsavedWrites << " stored settings could not be saved: "
+                  << Prefs::Status().lastError << "\n";
     game::BaseUIController::EndAppRun();
     game::EventServices::Shutdown();
     game::AdsModule::Shutdown();

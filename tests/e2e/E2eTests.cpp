@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -22,13 +23,13 @@ struct RunResult {
 };
 
 // Runs the game headless with its own data folder; returns the printed report.
-RunResult Play(const std::string& args, const fs::path& dataDir) {
+RunResult Play(const std::string& args, const fs::path& dataDir, const fs::path& logDir = {}) {
     // Every run that plays is bounded, so a stalled level fails its test instead of hanging it.
     auto has = [&](const char* option) { return args.find(option) != std::string::npos; };
     if ((has("--bot") || has("--level")) && !has("--script") && !has("--max-seconds"))
         ADD_FAILURE() << "an unbounded run: " << args;
-    fs::create_directories(dataDir);
-    fs::path err = dataDir / "stderr.txt";
+    fs::create_directories(logDir.empty() ? dataDir : logDir);
+    fs::path err = (logDir.empty() ? dataDir : logDir) / "stderr.txt";
     std::string cmd = std::string("SDL_AUDIODRIVER=dummy timeout -k 5 280 ") + LONGSHOT_BIN + " --headless --data-dir " +
                       dataDir.string() + " " + args + " 2>" + err.string();
     RunResult r;
@@ -161,6 +162,46 @@ TEST_F(E2eTest, AScriptThatPlaysOutWithoutEndingItsLevelEndsAsATimeout) {
     RunResult r = Play(Fixture() + "--level 61 --script " + script.string(), base / "run");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(r.report["result"], "timeout") << r.lastLine;
+}
+
+TEST_F(E2eTest, ADamagedSaveOrNoPlaceToSaveNeverStopsTheGame) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        const char* says;
+        bool setAside;
+    } cases[] = {
+        {"garbage save",
+         [](const fs::path& d) {
+             fs::create_directories(d);
+             std::ofstream(d / "settings.db") << std::string(4096, '\x5a');
+         },
+         "a new save was started", true},
+        {"data folder is a file",
+         [](const fs::path& d) {
+             fs::create_directories(d.parent_path());
+             std::ofstream(d) << "not a folder";
+         },
+         "Playing without saving", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path run = base / ("case" + std::to_string(n++));
+        const fs::path dir = run / "data";
+        c.prepare(dir);
+        RunResult r = Play(Fixture() + Script("shoot_centre.json") + "--level 61 --max-seconds 20", dir, run);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_EQ(r.report["result"], "won") << r.lastLine;
+        EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
+        if (c.setAside) {
+            bool found = false;
+            for (const auto& e : fs::directory_iterator(dir))
+                found = found || e.path().filename().string().rfind("settings.damaged-", 0) == 0;
+            EXPECT_TRUE(found);
+            EXPECT_EQ(StoredInt(dir, "Level"), 62) << "the new save holds the won level";
+        }
+    }
 }
 
 TEST_F(E2eTest, BadInputFailsWithAClearMessage) {

@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 namespace engine {
 
@@ -108,6 +112,37 @@ struct SettingsStore::Impl {
         return sqlite3_column_int(get, 0) == static_cast<int>(kind);
     }
 
+    // The stored value as a number, whatever kind it was stored as: an integer,
+    // a float or a text that is exactly a number. Nothing when absent or not a number.
+    std::optional<double> FindNumber(std::string_view key, bool* isInt) const {
+        BindKey(get, key);
+        const int rc = sqlite3_step(get);
+        if (rc == SQLITE_DONE) return std::nullopt;
+        if (rc != SQLITE_ROW) Fail("reading key");
+        *isInt = false;
+        switch (static_cast<Kind>(sqlite3_column_int(get, 0))) {
+            case Kind::Int:
+                *isInt = true;
+                return static_cast<double>(sqlite3_column_int64(get, 1));
+            case Kind::Float:
+                if (sqlite3_column_type(get, 1) == SQLITE_NULL) return std::nullopt;
+                return sqlite3_column_double(get, 1);
+            case Kind::String: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get, 1));
+                const int size = sqlite3_column_bytes(get, 1);
+                if (text == nullptr || size <= 0 || size > 64) return std::nullopt;
+                const std::string s(text, static_cast<std::size_t>(size));
+                // Plain decimal only: no spaces, hex, "inf" or "nan".
+                if (s.find_first_not_of("+-0123456789.eE") != std::string::npos) return std::nullopt;
+                char* end = nullptr;
+                const double d = std::strtod(s.c_str(), &end);
+                if (end != s.c_str() + s.size()) return std::nullopt;
+                return d;
+            }
+        }
+        return std::nullopt;
+    }
+
     // Runs a statement that returns no rows; the statement is its own transaction.
     void Run(sqlite3_stmt* stmt, std::string_view what) const {
         const int rc = sqlite3_step(stmt);
@@ -191,18 +226,31 @@ bool SettingsStore::HasKey(std::string_view key) const {
     return false;
 }
 
+// Numbers are read tolerantly: a level stored as 4.0 (or "4") by another
+// version or tool is level 4, not the default that would then overwrite it.
 std::int32_t SettingsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
     std::lock_guard lock(_impl->mutex);
     StatementScope scope{_impl->get};
-    if (!_impl->Find(key, Kind::Int)) return defaultValue;
-    return static_cast<std::int32_t>(sqlite3_column_int64(_impl->get, 1));
+    bool isInt = false;
+    const std::optional<double> d = _impl->FindNumber(key, &isInt);
+    if (isInt) {
+        const sqlite3_int64 i = sqlite3_column_int64(_impl->get, 1);
+        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max()) return defaultValue;
+        return static_cast<std::int32_t>(i);
+    }
+    if (!d || !std::isfinite(*d) || std::trunc(*d) != *d || *d < std::numeric_limits<std::int32_t>::min() ||
+        *d > std::numeric_limits<std::int32_t>::max())
+        return defaultValue;
+    return static_cast<std::int32_t>(*d);
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
     std::lock_guard lock(_impl->mutex);
     StatementScope scope{_impl->get};
-    if (!_impl->Find(key, Kind::Float)) return defaultValue;
-    return static_cast<float>(sqlite3_column_double(_impl->get, 1));
+    bool isInt = false;
+    const std::optional<double> d = _impl->FindNumber(key, &isInt);
+    if (!d || !std::isfinite(*d) || std::abs(*d) > std::numeric_limits<float>::max()) return defaultValue;
+    return static_cast<float>(*d);
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
@@ -301,6 +349,27 @@ std::vector<std::string> SettingsStore::Keys() const {
     }
     if (rc != SQLITE_DONE) _impl->Fail("listing keys");
     return out;
+}
+
+std::string SettingsStore::CheckIntegrity() const {
+    std::lock_guard lock(_impl->mutex);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(_impl->db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) {
+        std::string problem = sqlite3_errmsg(_impl->db);
+        sqlite3_finalize(stmt);
+        return problem.empty() ? "can't check" : problem;
+    }
+    std::string problem;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const std::string line = text != nullptr ? text : "";
+        if (line != "ok") problem += (problem.empty() ? "" : "; ") + line;
+        if (problem.size() > 400) break;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && problem.empty()) problem = sqlite3_errmsg(_impl->db);
+    sqlite3_finalize(stmt);
+    return problem;
 }
 
 const std::string& SettingsStore::Location() const { return _impl->location; }

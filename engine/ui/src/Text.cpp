@@ -165,17 +165,23 @@ struct Font::Face {
     mutable std::unordered_map<char32_t, int> advances;
     mutable std::unordered_map<std::uint64_t, int> kerning;
     float Scale(float size) const { return emScale * size; }
+    // The glyph of a character; a character map that names a glyph the font
+    // doesn't have gives the missing-glyph box (stb would read past its tables).
+    int GlyphOf(char32_t c) const {
+        const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+        return g > 0 && g < info.numGlyphs ? g : 0;
+    }
     int AdvanceUnits(char32_t c) const {
         auto [it, inserted] = advances.try_emplace(c, 0);
         if (inserted) {
             int lsb = 0;
-            stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &it->second, &lsb);
+            stbtt_GetGlyphHMetrics(&info, GlyphOf(c), &it->second, &lsb);
         }
         return it->second;
     }
     int KerningUnits(char32_t a, char32_t b) const {
         auto [it, inserted] = kerning.try_emplace((static_cast<std::uint64_t>(a) << 32) | b, 0);
-        if (inserted) it->second = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
+        if (inserted && (info.kern || info.gpos)) it->second = stbtt_GetGlyphKernAdvance(&info, GlyphOf(a), GlyphOf(b));
         return it->second;
     }
 };
@@ -329,7 +335,8 @@ const Font::Glyph& Font::GetGlyph(char32_t c, float pixelSize, bool bold) {
     g.bakeSize = bake;
     float scale = face->Scale(bake);
     int x0, y0, x1, y1;
-    stbtt_GetCodepointBitmapBox(&face->info, static_cast<int>(c), scale, scale, &x0, &y0, &x1, &y1);
+    const int glyph = face->GlyphOf(c);
+    stbtt_GetGlyphBitmapBox(&face->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
     int w = x1 - x0, h = y1 - y0;
     if (w > 0 && h > 0) {
         int ax, ay;
@@ -346,7 +353,7 @@ const Font::Glyph& Font::GetGlyph(char32_t c, float pixelSize, bool bold) {
             if (!Place(w, h, ax, ay)) return _glyphs.emplace(key, g).first->second;
         }
         std::vector<unsigned char> bmp(static_cast<std::size_t>(w) * h);
-        stbtt_MakeCodepointBitmap(&face->info, bmp.data(), w, h, w, scale, scale, static_cast<int>(c));
+        stbtt_MakeGlyphBitmap(&face->info, bmp.data(), w, h, w, scale, scale, glyph);
         // stb writes top row first; the atlas is bottom row first.
         for (int row = 0; row < h; ++row) {
             int dy = ay + (h - 1 - row);

@@ -34,9 +34,14 @@ public:
         Close();
         std::lock_guard<std::mutex> lock(_mutex);
         _options = options;
-        _path = (engine::Paths::DataDirectory() / "events.jsonl").string();
-        _out.open(_path, std::ios::app);
-        if (!_out) engine::Log::Error("Can't open the event log " + _path);
+        try {
+            _path = (engine::Paths::DataDirectory() / "events.jsonl").string();
+            _out.open(_path, std::ios::app);
+            if (!_out) engine::Log::Error("Can't open the event log " + _path);
+        } catch (const std::exception& e) {
+            // No data folder: the game plays on without its event log.
+            engine::Log::Error(std::string("Can't open the event log: ") + e.what());
+        }
         _stop = false;
         if (!_options.collectorUrl.empty()) _worker = std::thread([this] { Upload(); });
     }

@@ -59,17 +59,35 @@ TEST_P(SettingsStoreKinds, SetGetHasDeleteAndDeleteAll) {
     EXPECT_FALSE(s.HasKey("name"));
 }
 
-TEST_P(SettingsStoreKinds, ReadingAnotherTypeReturnsTheDefault) {
+TEST_P(SettingsStoreKinds, NumbersReadTolerantlyAndOtherTypesReadAsTheDefault) {
     SettingsStore& s = Store();
     s.SetInt("i", 5);
     s.SetFloat("f", 2.5f);
+    s.SetFloat("whole", 4.0f);  // a level written as a float by another version
+    s.SetFloat("huge", 3e9f);
     s.SetString("s", "12");
-    EXPECT_EQ(s.GetFloat("i", -1.0f), -1.0f);
-    EXPECT_EQ(s.GetString("i", "d"), "d");
-    EXPECT_EQ(s.GetInt("f", -1), -1);
-    EXPECT_EQ(s.GetString("f", "d"), "d");
-    EXPECT_EQ(s.GetInt("s", -1), -1);
-    EXPECT_EQ(s.GetFloat("s", -1.0f), -1.0f);
+    s.SetString("word", "twelve");
+    s.SetString("hex", "0x10");
+    struct Case {
+        const char* key;
+        std::int32_t asInt;
+        float asFloat;
+        const char* asString;
+    } cases[] = {
+        {"i", 5, 5.0f, "d"},
+        {"f", -1, 2.5f, "d"},
+        {"whole", 4, 4.0f, "d"},
+        {"huge", -1, 3e9f, "d"},
+        {"s", 12, 12.0f, "12"},
+        {"word", -1, -1.0f, "twelve"},
+        {"hex", -1, -1.0f, "0x10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(s.GetInt(c.key, -1), c.asInt);
+        EXPECT_EQ(s.GetFloat(c.key, -1.0f), c.asFloat);
+        EXPECT_EQ(s.GetString(c.key, "d"), c.asString);
+    }
 
     // Setting another type replaces the old value and its type.
     s.SetString("i", "now text");
@@ -353,7 +371,8 @@ TEST(Prefs, BatchGathersWritesUntilTheOutermostCommit) {
         EXPECT_EQ(Prefs::GetString("Database"), "owned");
         EXPECT_FALSE(Prefs::HasKey("name"));
         EXPECT_EQ(Prefs::GetString("name", "none"), "none");
-        EXPECT_EQ(Prefs::GetFloat("Money", -1.0f), -1.0f);  // another type reads as the default
+        EXPECT_EQ(Prefs::GetFloat("Money", -1.0f), 380.0f);  // a number reads as a float too
+        EXPECT_EQ(Prefs::GetString("Money", "none"), "none");  // another type reads as the default
         EXPECT_EQ(onDisk->GetInt("Money"), 500);
         EXPECT_FALSE(onDisk->HasKey("Database"));
         EXPECT_THROW(Prefs::DeleteAll(), std::logic_error);

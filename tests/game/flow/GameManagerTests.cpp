@@ -1,5 +1,9 @@
 #include "FlowFixture.hpp"
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <limits>
 
 using namespace game;
@@ -130,6 +134,39 @@ TEST_F(GameManagerTest, StoredLevelsAtTheEdgesStayInRange) {
         for (auto& r : roots)
             if (r) engine::DestroyImmediate(r.Get());
     }
+}
+
+TEST_F(GameManagerTest, AWonLevelEndsAndIsSavedLaterWhenTheDiskRefusesWrites) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ls_flow_disk_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "settings.db";
+    Prefs::Use(engine::SettingsStore::OpenFile(file));
+    Prefs::SetInt("RemoveAllPrefs2", 1);
+    Prefs::SetInt("Level", 7);
+    auto exec = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    auto* gm = BuildScene();
+    auto* p = AddProbe("p", 3);
+    gm->InitLevel();
+    gm->StartGame(true);
+    // The disk fills up during the level.
+    exec("CREATE TRIGGER full_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+         "CREATE TRIGGER full_update BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    EXPECT_NO_THROW(gm->GameOver(true, 1, 250, true, GameOverFailType::None));
+    EXPECT_EQ(p->gameOverLevel, 8) << "every controller heard the game over";
+    EXPECT_TRUE(gm->isGameOver);
+    EXPECT_EQ(Prefs::GetInt("Level"), 8);
+    EXPECT_GT(engine::Prefs::Status().unsavedWrites, 0u);
+    exec("DROP TRIGGER full_insert; DROP TRIGGER full_update;");
+    EXPECT_TRUE(Prefs::RetryUnsaved());
+    EXPECT_EQ(engine::SettingsStore::OpenFile(file)->GetInt("Level"), 8);
+    Prefs::Use(engine::SettingsStore::InMemory());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(GameManagerTest, LosingSendsFailOnlyKeepsLevelAndSecondGameOverIsIgnored) {

@@ -16,6 +16,12 @@ struct Color {
     float b = 0.0f;
     float a = 1.0f;
 
+    // Color(r, g, b, a) and Color{r, g, b} alike, with every compiler (clang
+    // before 16 has no parenthesised aggregate initialisation).
+    constexpr Color() = default;
+    constexpr Color(float red, float green, float blue = 0.0f, float alpha = 1.0f) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr explicit Color(float red) : r(red) {}
+
     static const Color White;
     static const Color Black;
     static const Color Red;

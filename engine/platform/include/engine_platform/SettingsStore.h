@@ -58,7 +58,9 @@ private:
 
 // Persistent key-value store of integers, floats and texts. Every set is its
 // own committed transaction, so Save() has nothing left to do.
-// Reading a key stored with another type returns the default.
+// Numbers read tolerantly: GetInt reads a float that is a whole number and a
+// text that is exactly one, GetFloat any number; otherwise another type (or a
+// number out of range) reads as the default. GetString reads texts only.
 // Thread-safe; failures throw SettingsError rather than pass silently.
 class SettingsStore {
 public:
@@ -89,6 +91,8 @@ public:
 
     // All keys, sorted.
     std::vector<std::string> Keys() const;
+    // SQLite's quick integrity check: "" when the file is sound, else what is wrong.
+    std::string CheckIntegrity() const;
 
     // The database file, or ":memory:".
     const std::string& Location() const;
@@ -99,8 +103,22 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+// How the game's stored settings are doing.
+struct PrefsStatus {
+    std::size_t unsavedWrites = 0;  // writes the store refused, kept in memory and retried
+    int failedAttempts = 0;
+    std::string lastError;          // the store's last refusal ("" once saved again)
+    std::string location;           // the database file, or ":memory:"
+};
+
 // The game's stored settings, over the current store. Until Use() is called it
 // is an in-memory store, so nothing is written to disk by tests by accident.
+//
+// Nothing here throws into the game for a failing disk: a write the store
+// refuses (disk full, file locked by another program, I/O error) is logged,
+// kept in memory (reads see it) and written again, all pending writes in one
+// transaction, at the next write two seconds on, at Save() or RetryUnsaved().
+// A read the store can't answer logs once and gives the default.
 //
 // A PrefsBatch held on a thread gathers that thread's sets and deletes instead
 // of writing them; reads on that thread see the gathered values. Commit()
@@ -124,8 +142,12 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     static void Save();
-    // Commits a batch to the current store in one transaction.
+    // Commits a batch to the current store in one transaction (or keeps it,
+    // whole, with the unsaved writes when the store refuses it).
     static void Commit(const SettingsBatch& batch);
+    // Writes the unsaved writes now; true when none is left.
+    static bool RetryUnsaved();
+    static PrefsStatus Status();
     // True while a PrefsBatch scope is open on this thread.
     static bool InBatch();
 };
@@ -137,9 +159,10 @@ public:
     PrefsBatch(const PrefsBatch&) = delete;
     PrefsBatch& operator=(const PrefsBatch&) = delete;
 
-    // Outermost scope: writes everything gathered in one transaction (throws
-    // SettingsError and keeps nothing when that fails). Inner scope: marks its
-    // part done; the outer scope decides.
+    // Outermost scope: writes everything gathered in one transaction (kept
+    // whole and retried when the store refuses it; SettingsError, with nothing
+    // kept, when an inner scope was abandoned). Inner scope: marks its part
+    // done; the outer scope decides.
     void Commit();
 
 private:
