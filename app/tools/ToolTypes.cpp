@@ -29,6 +29,9 @@
 #ifdef LS_HAS_GAME_MISSIONS
 #include "game_missions/Missions.hpp"
 #endif
+#ifdef LS_HAS_GAME_STORE
+#include "game_store/StorePanel.hpp"
+#endif
 
 namespace longshot_tools {
 
@@ -61,6 +64,9 @@ void RegisterContentTypes() {
     game::RegisterLevelTypes();
 #ifdef LS_HAS_GAME_ECONOMY
     game::RegisterEconomyTypes();
+#endif
+#ifdef LS_HAS_GAME_STORE
+    game::RegisterStoreTypes();
 #endif
 }
 

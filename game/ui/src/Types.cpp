@@ -72,7 +72,6 @@ void RegisterUiGameTypes() {
     Panel<VehicleGamePanel>(r, "VehicleGamePanel");
     Panel<MapPanel>(r, "MapPanel");
     Panel<IntroductionPanel>(r, "IntroductionPanel");
-    Panel<StorePanel>(r, "StorePanel");
 
     r.Component<UIAnimation>("UIAnimation")
         .Field("animationObject", &UIAnimation::animationObject)

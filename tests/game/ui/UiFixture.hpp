@@ -101,7 +101,7 @@ struct UiFixture : ::testing::Test {
         AddPanel<game::GameOverPanel>("GameOver", t);
         AddPanel<game::TutorialPanel>("Tutorial", t);
         AddPanel("Mission", t);
-        AddPanel<game::StorePanel>("Store", t);
+        AddPanel("Store", t);  // the store screen has its own library and tests
         hub->OnStartStoryLevel.Add(hub, [this] { ++storyStarts; });
     }
 

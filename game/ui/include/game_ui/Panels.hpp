@@ -113,10 +113,6 @@ class IntroductionPanel : public BasePanel {
 public:
     const char* TypeName() const override { return "IntroductionPanel"; }
 };
-class StorePanel : public BasePanel {
-public:
-    const char* TypeName() const override { return "StorePanel"; }
-};
 
 
 // Won or lost, and the button that reloads the scene with an immediate start.
