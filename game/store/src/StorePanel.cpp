@@ -16,6 +16,7 @@
 #include "game_flow/GameManager.hpp"
 #include "game_flow/Utils.hpp"
 #include "game_player/CharacterModel.hpp"
+#include "game_services/AdsController.hpp"
 #include "game_ui/UIController.hpp"
 
 namespace game {
@@ -147,14 +148,14 @@ void SkinImageController::UpdateContent(const std::vector<DatabaseSkinItem>& ski
     for (const auto& s : skins) entries.push_back({s.index, s.skinName, s.visualName});
     StoreController* store = Store();
     // The skin's index is its position in the list.
-    Rebuild(entries, store ? store->GetCurrentWeaponSkinIndex() : 0, false);
+    Rebuild(entries, store ? store->GetCurrentWeaponSkinIndex() : 0, true);
 }
 
 void OutfitImageController::UpdateContent(const std::vector<DatabaseOutfitItem>& outfits) {
     std::vector<Entry> entries;
     for (const auto& o : outfits) entries.push_back({o.id, o.outfitSpriteName, o.visualName});
     StoreController* store = Store();
-    Rebuild(entries, store ? std::max(0, store->GetCurrentOutfitIndex()) : 0, false);
+    Rebuild(entries, store ? std::max(0, store->GetCurrentOutfitIndex()) : 0, true);
 }
 
 // ---------------------------------------------------------------- weapon page
@@ -450,22 +451,32 @@ void StorePanel::UpdateVisualWeaponSkin(const DatabaseSkinItem* skin) {
         model = assets->GetResource(assets->weaponsPath, skin->skinName);
     else if (engine::Assets::IsSafeName(skin->skinName))
         model = engine::Assets::LoadTemplate("Weapons/" + skin->skinName);
+    // The holder turns a pivot; the model hangs under it centred on its own middle.
+    engine::GameObject* pivot = engine::GameObject::Create("Pivot", holder);
     engine::GameObject* weapon = nullptr;
     if (model) {
-        weapon = engine::SceneLoader::Instantiate(*model, holder);
+        weapon = engine::SceneLoader::Instantiate(*model, pivot->transform());
     } else {
         if (!AssetController::Instance()) GameLogger::LogError("Resource not found : Weapons/" + skin->skinName);
         // A plain bar where the model should be, so the page still shows something.
-        weapon = engine::GameObject::Create("Missing_" + skin->skinName, holder);
+        weapon = engine::GameObject::Create("Missing_" + skin->skinName, pivot->transform());
         engine::GameObject* bar = engine::GameObject::Create("Placeholder", weapon->transform());
         bar->transform()->SetLocalScale(engine::Vec3(0.08f, 0.08f, 1.0f));
         bar->AddComponent<engine::MeshRenderer>()->material.color = engine::Color(0.5f, 0.5f, 0.55f, 1);
     }
-    SetLayerRecursively(weapon, kPreviewLayer);
-    weapon->transform()->SetLocalPosition(engine::Vec3(0));
+    engine::Vec3 lo(1e9f), hi(-1e9f);
+    for (engine::MeshRenderer* mr : weapon->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        const engine::Vec3 p = mr->transform()->LocalPosition();
+        const engine::Vec3 h = glm::abs(mr->transform()->LocalScale()) * 0.5f;
+        lo = glm::min(lo, p - h);
+        hi = glm::max(hi, p + h);
+    }
+    weapon->transform()->SetLocalPosition(lo.x <= hi.x ? -(lo + hi) * 0.5f : engine::Vec3(0));
+    SetLayerRecursively(pivot, kPreviewLayer);
+    pivot->transform()->SetLocalPosition(engine::Vec3(0));
     const engine::Vec3 angles = weaponRotationControl ? weaponRotationControl->initRotation : engine::Vec3(0, 90, 0);
-    weapon->transform()->SetLocalEulerAngles(angles);
-    weapon->transform()->SetLocalScale(engine::Vec3(static_cast<float>(std::max(1, skin->scaleFactor))));
+    pivot->transform()->SetLocalEulerAngles(angles);
+    pivot->transform()->SetLocalScale(engine::Vec3(static_cast<float>(std::max(1, skin->scaleFactor))));
 }
 
 void StorePanel::UpdateVisualOutfit(const DatabaseOutfitItem* outfit) {
@@ -504,19 +515,25 @@ void StorePanel::Layout() {
     engine::UiRect* root = thisRectTransform.Get();
     if (!root) return;
     const engine::Rect local = root->LocalRect();
-    const engine::Vec2 size(local.width, local.height);
-    if (size == _laidOutFor) return;
-    _laidOutFor = size;
+    const engine::Rect screen = root->ScreenRect();
+    // The banner's strip at the bottom stays clear.
+    const float unitsPerPixel = screen.height > 0 ? local.height / screen.height : 1.0f;
+    const float banner = AdsController::IsBannerShowing() ? AdsController::BannerHeightPixels() * unitsPerPixel : 0.0f;
+    const engine::Vec3 key(local.width, local.height, banner);
+    if (key == _laidOutFor) return;
+    _laidOutFor = key;
+    const engine::Vec2 size(local.width, local.height - banner);
     const bool landscape = size.x > size.y;
     const float top = landscape ? 250.0f : 300.0f;  // below the bar and the tabs
     const float details = landscape ? std::max(360.0f, size.y - top - 330.0f) : 560.0f;
     const float list = 300.0f;
     const float column = landscape ? size.x * 0.48f : 0.0f;  // the right column's width
+    const float b = banner;  // every bottom edge sits above the banner
     engine::UiRect* preview = characterModelPanel.Get();
     if (landscape)
-        Place(preview, 40, 40, column + 20, top);
+        Place(preview, 40, b + 40, column + 20, top);
     else
-        Place(preview, 40, details + list + 30, 40, top);
+        Place(preview, 40, b + details + list + 30, 40, top);
     for (const auto& page : pages) {
         if (!page) continue;
         Place(RectOf(page.Get()), 0, 0, 0, 0);
@@ -524,13 +541,13 @@ void StorePanel::Layout() {
         engine::GameObject* listArea = FindIn(page.Get(), "List");
         engine::GameObject* detailsArea = FindIn(page.Get(), "Details");
         if (landscape) {
-            Place(RectOf(hero), 40, 40, column + 20, top);
-            Place(RectOf(listArea), size.x - column, size.y - top - list, 20, top);
-            Place(RectOf(detailsArea), size.x - column, 20, 20, top + list + 10);
+            Place(RectOf(hero), 40, b + 40, column + 20, top);
+            Place(RectOf(listArea), size.x - column, b + size.y - top - list, 20, top);
+            Place(RectOf(detailsArea), size.x - column, b + 20, 20, top + list + 10);
         } else {
-            Place(RectOf(hero), 40, details + list + 30, 40, top);
-            Place(RectOf(listArea), 0, details + 10, 0, size.y - details - 10 - list);
-            Place(RectOf(detailsArea), 30, 20, 30, size.y - details);
+            Place(RectOf(hero), 40, b + details + list + 30, 40, top);
+            Place(RectOf(listArea), 0, b + details + 10, 0, size.y - details - 10 - list);
+            Place(RectOf(detailsArea), 30, b + 20, 30, size.y - details);
         }
     }
 }

@@ -77,7 +77,7 @@ def top_bar():
         node("Back", [rect((0, 0.5), None, (150, 0), (240, 110)), image(ORANGE, "Sprites/Ui/Button", True),
                       {"type": "UiButton"}, {"type": "UiAction", "action": 1, "argument": ""}],
              [label("BACK", 46)]),
-        node("Title", [rect((0.5, 0.5), None, (0, 0), (560, 120)), text("WEAPONS", 72)], oid="title"),
+        node("Title", [rect((0.5, 0.5), None, (-20, 0), (400, 110)), text("WEAPONS", 72)], oid="title"),
         node("Balance", [rect((1, 0.5), None, (-190, 0), (320, 100)), image("#00000066", "Sprites/Ui/Pill")], [
             node("Coin", [rect((0, 0.5), None, (52, 0), (70, 70)), image("#FFFFFF", "Sprites/Store/Coin")]),
             node("Amount", [rect((0, 0), (1, 1), (40, 0), (-110, -20)), text("0", 52, "#FFD45A", 5)], oid="money"),
@@ -174,7 +174,7 @@ def weapon_page():
                                 "stabilityGreenImage": "stabilityGreen", "stabilityOrangeImage": "stabilityOrange",
                                 "stabilityRedImage": "stabilityRed", "stabilityDashedImage": "stabilityDashed",
                                 "damageGreenImage": "damageGreen", "damageOrangeImage": "damageOrange",
-                                "damageRedImage": "damageRed"},
+                                "damageRedImage": "damageRed", "maxWidthForDashed": 560},
                                {"type": "WeaponStatsController", "weaponImage": "weaponPicture", "weaponName": "weaponName",
                                 "weaponUpgradeController": "weaponDetails", "upgradePriceTextMesh": "wPrice",
                                 "buyButton": "wBuy", "selectButton": "wSelect", "selectedButton": "wSelected",
@@ -274,7 +274,7 @@ def stage():
                 {"name": "Floor", "position": [0, -0.02, 0], "scale": [3.2, 0.04, 3.2], "components": [
                     {"type": "MeshRenderer", "primitive": 4, "material": {"color": "#2C3A4C"}}]},
                 {"name": "CharacterModel", "components": []},
-                {"name": "WeaponHolder", "position": [0, 0.95, -1.4], "components": []},
+                {"name": "WeaponHolder", "position": [0, 0.95, -1.1], "components": []},
             ]}
 
 

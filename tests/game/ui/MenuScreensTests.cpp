@@ -115,7 +115,7 @@ struct MenuFixture : UiFixture {
         menu->dailyGiftButton = engine::Ref<engine::GameObject>(gift);
         AddPanel("DailyReward", t);
         AddPanel<GamePanel>("Game", t);
-        AddPanel<StorePanel>("Store", t);
+        AddPanel<BasePanel>("Store", t);  // the store screen has its own library and tests
         AddPanel<GameOverPanel>("GameOver", t);
 
         auto* holderGo = engine::GameObject::Create("Popups", t);

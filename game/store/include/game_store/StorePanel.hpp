@@ -322,7 +322,7 @@ private:
     int _page = 0;
     bool _initialised = false;
     engine::Ref<engine::GameObject> _stage;
-    engine::Vec2 _laidOutFor{0, 0};
+    engine::Vec3 _laidOutFor{0, 0, -1};
 };
 
 void RegisterStoreTypes();
