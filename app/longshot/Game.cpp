@@ -278,6 +278,7 @@ int Run(const Options& options) {
             r.result = "timeout";
             r.gameSeconds = Time::time;
             r.storedLevel = Prefs::GetInt("Level", 0);
+            if (r.weaponModel.empty()) RunReporter::NoteCarried(r);
         }
         if (r.level == 0) r.level = levelsDone == 0 ? startLevel : Prefs::GetInt("Level", startLevel);
         r.money = Prefs::GetInt("Money", 0);

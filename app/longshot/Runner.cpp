@@ -11,6 +11,9 @@
 #include "game_combat/BulletTime.hpp"
 #include "game_combat/KillText.hpp"
 #include "game_flow/EventController.hpp"
+#include "game_player/Character.hpp"
+#include "game_player/CharacterModel.hpp"
+#include "engine_core/World.hpp"
 
 namespace longshot {
 
@@ -47,6 +50,16 @@ void ScriptRecorder::Start(float runStartUnscaled) {
 
 void ScriptRecorder::Stop() { engine::Input::SetRecorder(nullptr); }
 
+void RunReporter::NoteCarried(LevelReport& report) {
+    if (!engine::World::Exists()) return;
+    auto* character = engine::World::Current().FindObjectOfType<game::Character>(true);
+    if (!character) return;
+    if (engine::Transform* holder = character->firstPersonWeaponHolder.Get(); holder && holder->ChildCount() > 0)
+        report.weaponModel = holder->GetChild(0)->gameObject()->Name();
+    if (engine::UiImage* scope = character->scopeImage.Get()) report.scopePicture = scope->sprite.name;
+    if (auto* look = character->characterCustomization.Get()) report.outfit = look->OpenedSkin();
+}
+
 std::string LevelReport::ToJson() const {
     nlohmann::ordered_json j = {{"level", level},
                         {"result", result},
@@ -60,6 +73,9 @@ std::string LevelReport::ToJson() const {
                         {"gameSeconds", std::round(static_cast<double>(gameSeconds) * 1000.0) / 1000.0},
                         {"storedLevel", storedLevel},
                         {"money", money}};
+    if (!weaponModel.empty()) j["weaponModel"] = weaponModel;
+    if (!scopePicture.empty()) j["scopePicture"] = scopePicture;
+    if (outfit > 0) j["outfit"] = outfit;
     return j.dump();
 }
 
@@ -112,6 +128,7 @@ void RunReporter::GameOver(bool isSuccess, int, int, game::GameOverFailType fail
     report.gameSeconds = engine::Time::time;
     report.storedLevel = engine::Prefs::GetInt("Level", 0);
     report.money = engine::Prefs::GetInt("Money", 0);
+    NoteCarried(report);
 }
 
 }  // namespace longshot

@@ -51,6 +51,9 @@ struct LevelReport {
     float gameSeconds = 0;
     int storedLevel = 0;
     int money = 0;
+    // What the character carried and wore: the weapon model, the scope picture, the outfit id.
+    std::string weaponModel, scopePicture;
+    int outfit = 0;
     std::string ToJson() const;
 };
 
@@ -67,6 +70,9 @@ public:
     void StartGame() override;
     void GameOver(bool isSuccess, int multiple, int score, game::GameOverFailType failType) override;
     void OnExtraLives() override;
+
+    // What the scene's character carries and wears, into the report.
+    static void NoteCarried(LevelReport& report);
 
     // Adds a reporter to the current scene (call right after the scene is built).
     static RunReporter* Attach();

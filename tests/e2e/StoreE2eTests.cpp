@@ -98,3 +98,31 @@ TEST_F(StoreE2e, PrintSaveShowsADamagedOwnedListAsTextAndNeverCreatesASave) {
     EXPECT_EQ(save["settings"]["Database"], "{\"databaseWeaponItems\":[{");
     EXPECT_EQ(save["money"], 42);
 }
+
+// From a save with money: the menu's STORE button, the next weapon, buy (it goes
+// into use), back, PLAY. The level's character then carries weapon 2's model and
+// scope picture, and the save shows it in use.
+TEST_F(StoreE2e, BuyingWeaponTwoInTheStoreArmsTheNextLevelWithIt) {
+    const fs::path data = base / "save";
+    {
+        fs::create_directories(data);
+        auto store = engine::SettingsStore::OpenFile(data / "settings.db");
+        store->SetInt("RemoveAllPrefs2", 1);
+        store->SetInt("Money", 10000);
+    }
+    Output run = Longshot(std::string("--headless --no-ads --consent yes --max-seconds 22 --script ") + LS_TEST_DATA_DIR +
+                              "/e2e/store_buy_weapon2.json",
+                          data);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string line = run.out.substr(run.out.rfind('{'));
+    auto report = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_EQ(report["level"], 1);
+    EXPECT_EQ(report["weaponModel"], "Falcon_Urban") << line;
+    EXPECT_EQ(report["scopePicture"], "Falcon_Urban") << line;
+
+    auto save = nlohmann::json::parse(Longshot("--print-save", data).out, nullptr, false);
+    ASSERT_TRUE(save.is_object());
+    EXPECT_EQ(save["inUse"]["weapon"], 2);
+    EXPECT_EQ(save["money"], 10000 - 4500);
+}

@@ -50,9 +50,11 @@ engine::GameObject* FindIn(engine::GameObject* root, const std::string& name) {
     return nullptr;
 }
 
-StorePanel* StorePanelOfScene() {
-    if (BaseUIController* ui = BaseUIController::Instance()) return dynamic_cast<StorePanel*>(ui->GetPanel("Store"));
-    return nullptr;
+// The "Store" panel of the scene; the page's own panel when no UI controller knows it.
+StorePanel* StorePanelOf(const engine::Component* page) {
+    if (BaseUIController* ui = BaseUIController::Instance())
+        if (auto* panel = dynamic_cast<StorePanel*>(ui->GetPanel("Store"))) return panel;
+    return page ? page->GetComponentInParent<StorePanel>() : nullptr;
 }
 
 // Offsets from the parent's edges, in canvas units.
@@ -233,7 +235,7 @@ void WeaponSkinsStoreContent::SelectSkinItem(int itemIndex) {
     if (!skin) return;
     _shownIndex = itemIndex;
     if (skinStatsController) skinStatsController->UpdateContent(owned ? *owned : *skin, *skin);
-    if (StorePanel* panel = StorePanelOfScene()) panel->UpdateVisualWeaponSkin(skin);
+    if (StorePanel* panel = StorePanelOf(this)) panel->UpdateVisualWeaponSkin(skin);
 }
 
 // ---------------------------------------------------------------- outfit page
@@ -269,7 +271,7 @@ void OutfitStoreContent::Show(bool preview) {
     if (!catalogue) return;
     if (outfitStatsController) outfitStatsController->UpdateContent(*catalogue, owned);
     if (preview)
-        if (StorePanel* panel = StorePanelOfScene()) panel->UpdateVisualOutfit(catalogue);
+        if (StorePanel* panel = StorePanelOf(this)) panel->UpdateVisualOutfit(catalogue);
 }
 
 // ---------------------------------------------------------------- weapon preview
@@ -323,29 +325,34 @@ void StorePanel::Init() {
         hub->OnVisualChangeEvent.Add(this, [this] { UpdateVisual(); });
         hub->OnMoneyChangeEvent.Add(this, [this](int money) { ChangeMoney(money); });
     }
-    // The studio the previews are lit and drawn in, far below the level.
-    if (auto tmpl = engine::Assets::LoadTemplate(stagePath)) {
-        engine::GameObject* stage = engine::SceneLoader::Instantiate(*tmpl);
-        _stage = engine::Ref<engine::GameObject>(stage);
-        if (engine::GameObject* node = FindIn(stage, "CharacterModel")) characterModel = engine::Ref<engine::Transform>(node->transform());
-        if (engine::GameObject* node = FindIn(stage, "WeaponHolder")) weaponHolder = engine::Ref<engine::Transform>(node->transform());
-        if (engine::GameObject* node = FindIn(stage, "PreviewCamera"))
-            previewCamera = engine::Ref<engine::Camera>(node->GetComponent<engine::Camera>());
-        if (engine::GameObject* node = FindIn(stage, "BackdropCamera"))
-            backdropCamera = engine::Ref<engine::Camera>(node->GetComponent<engine::Camera>());
-    } else {
-        GameLogger::LogError("Resource not found : " + stagePath);
-    }
-    if (characterModel) {
-        if (auto tmpl = engine::Assets::LoadTemplate(characterModelPath)) {
-            engine::GameObject* model = engine::SceneLoader::Instantiate(*tmpl, characterModel.Get());
-            model->transform()->SetLocalScale(engine::Vec3(0.85f));
-            model->transform()->SetLocalPosition(engine::Vec3(0));
-            model->transform()->SetLocalEulerAngles(engine::Vec3(0, 180, 0));
-            characterCustomization = engine::Ref<CharacterCustomization>(model->GetComponentInChildren<CharacterCustomization>(true));
+    // The studio the previews are lit and drawn in, far below the level. A broken
+    // studio or model leaves the pages working without a preview.
+    try {
+        if (auto tmpl = engine::Assets::LoadTemplate(stagePath)) {
+            engine::GameObject* stage = engine::SceneLoader::Instantiate(*tmpl);
+            _stage = engine::Ref<engine::GameObject>(stage);
+            if (engine::GameObject* node = FindIn(stage, "CharacterModel")) characterModel = engine::Ref<engine::Transform>(node->transform());
+            if (engine::GameObject* node = FindIn(stage, "WeaponHolder")) weaponHolder = engine::Ref<engine::Transform>(node->transform());
+            if (engine::GameObject* node = FindIn(stage, "PreviewCamera"))
+                previewCamera = engine::Ref<engine::Camera>(node->GetComponent<engine::Camera>());
+            if (engine::GameObject* node = FindIn(stage, "BackdropCamera"))
+                backdropCamera = engine::Ref<engine::Camera>(node->GetComponent<engine::Camera>());
         } else {
-            GameLogger::LogError("Resource not found : " + characterModelPath);
+            GameLogger::LogError("Resource not found : " + stagePath);
         }
+        if (characterModel) {
+            if (auto tmpl = engine::Assets::LoadTemplate(characterModelPath)) {
+                engine::GameObject* model = engine::SceneLoader::Instantiate(*tmpl, characterModel.Get());
+                model->transform()->SetLocalScale(engine::Vec3(0.85f));
+                model->transform()->SetLocalPosition(engine::Vec3(0));
+                model->transform()->SetLocalEulerAngles(engine::Vec3(0, 180, 0));
+                characterCustomization = engine::Ref<CharacterCustomization>(model->GetComponentInChildren<CharacterCustomization>(true));
+            } else {
+                GameLogger::LogError("Resource not found : " + characterModelPath);
+            }
+        }
+    } catch (const std::exception& e) {
+        GameLogger::LogError(std::string("Store preview : ") + e.what());
     }
     SetLayerRecursively(_stage.Get(), kPreviewLayer);
     if (weaponHolder) weaponHolder->gameObject()->SetActive(false);

@@ -28,6 +28,10 @@
 #ifdef LS_HAS_GAME_MISSIONS
 #include "game_missions/Missions.hpp"
 #endif
+#ifdef LS_HAS_GAME_STORE
+#include "game_economy/DatabaseConfig.hpp"
+#include "game_store/StorePanel.hpp"
+#endif
 
 using namespace engine;
 
@@ -115,6 +119,10 @@ int main(int argc, char** argv) {
     game::RegisterUiGameTypes();
 #ifdef LS_HAS_GAME_MISSIONS
     game::RegisterMissionTypes();  // the interface holds the contracts, daily gift and story screens
+#endif
+#ifdef LS_HAS_GAME_STORE
+    game::RegisterEconomyTypes();
+    game::RegisterStoreTypes();  // and the store
 #endif
     Input::Install(world);
     Tweens::Install(world);

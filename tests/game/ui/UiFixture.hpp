@@ -9,6 +9,7 @@
 #include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
 #include "engine_data/Assets.hpp"
+#include "game_store/StorePanel.hpp"
 #include "engine_input/Input.hpp"
 #include "engine_platform/Log.h"
 #include "engine_platform/Paths.h"
@@ -49,6 +50,7 @@ struct UiFixture : ::testing::Test {
         game::RegisterProgressionTypes();
         game::RegisterUiGameTypes();
         game::RegisterMissionTypes();  // the shipped interface holds the contracts, daily gift and story screens
+        game::RegisterStoreTypes();    // and the store
         engine::Tweens::Install(world);
         engine::Input::Install(world);
         engine::Input::SetScreenSize(1080, 1920);
