@@ -382,3 +382,27 @@ TEST_F(E2eTest, FromLevelFourTheBotPassesTheDailyRewardAndTheRatingPromptOnce) {
     EXPECT_EQ(Named(events, "rate_prompt_shown"), 1);
     EXPECT_EQ(Named(events, "rate_prompt_want"), 1);
 }
+
+TEST_F(E2eTest, PauseThenRestartReplaysTheLevelAndMenuLeavesIt) {
+    // At 1280x720: the pause button at the top left, then restart or main menu on the pause screen.
+    struct Case {
+        const char* script;
+        int starts;
+    } cases[] = {{"pause_restart.json", 2}, {"pause_menu.json", 1}};
+    for (const auto& c : cases) {
+        fs::path dir = base / c.script;
+        RunResult r = Play(Script(c.script) + "--level 5 --max-seconds 12 --verbose", dir);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_EQ(r.report["level"], 5) << r.lastLine;
+        // Both taps landed (each gives a light tap), and the next scene is not left paused.
+        std::size_t taps = 0;
+        for (std::size_t at = r.stderrText.find("TriggerLight"); at != std::string::npos; at = r.stderrText.find("TriggerLight", at + 1))
+            ++taps;
+        EXPECT_EQ(taps, 2u) << c.script;
+        EXPECT_GE(r.report["gameSeconds"].get<double>(), 11.5) << r.lastLine;
+        int starts = 0;
+        for (const auto& e : Events(dir)) starts += e.value("token", "") == "velq1t";  // level 5's start
+        EXPECT_EQ(starts, c.starts) << c.script;
+        EXPECT_EQ(StoredInt(dir, "Level"), 5);
+    }
+}
