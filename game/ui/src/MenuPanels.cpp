@@ -407,9 +407,12 @@ void SettingsPopup::FirstActivation() {
     if (engine::UiText* t = sensitivityText.Get()) t->SetText(FormatSensitivity(StoredSensitivity()));
     if (engine::UiToggle* t = consentToggle.Get())
         t->onValueChanged.Add(this, [this](bool v) { OnChangeConsent(v); });
+    // Announce the switches where they differ from what the audio controller applies: an
+    // announcement of an unchanged music switch would restart every piece from its start.
+    AudioController* audio = AudioController::Instance();
     if (EventController* hub = EventController::Instance()) {
-        hub->OnChangeSfxEvent.Raise(_isOnSfx);
-        hub->OnChangeMusicEvent.Raise(_isOnMusic);
+        if (!audio || audio->IsOnSfx() != _isOnSfx) hub->OnChangeSfxEvent.Raise(_isOnSfx);
+        if (!audio || audio->IsOnMusic() != _isOnMusic) hub->OnChangeMusicEvent.Raise(_isOnMusic);
     }
 }
 

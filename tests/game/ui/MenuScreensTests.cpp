@@ -440,7 +440,23 @@ TEST_F(MenuFixture, SoundOffSurvivesARestart) {
     EXPECT_FALSE(settings->IsOnSfx());
     EXPECT_FALSE(settings->sfxToggle->isOn);
     EXPECT_TRUE(settings->IsOnMusic());
-    EXPECT_EQ(heardSfx, std::vector<bool>{false}) << "announced at the first opening";
+    EXPECT_TRUE(heardSfx.empty()) << "the controller applies the same switches: nothing to announce";
+}
+
+TEST_F(MenuFixture, TheFirstOpeningAnnouncesOnlySwitchesTheControllerDoesNotApply) {
+    BuildMenuScene(2);
+    engine::Prefs::SetInt("LoadingPanel", 1);
+    auto* audio = engine::GameObject::Create("Audio")->AddComponent<AudioController>();
+    audio->Init();  // both on
+    std::vector<bool> heardMusic;
+    hub->OnChangeMusicEvent.Add(hub, [&](bool on) { heardMusic.push_back(on); });
+    // The stored switches changed behind the controller's back (another scene wrote them).
+    engine::Prefs::SetInt("SFXValue", 0);
+    heardSfx.clear();
+    popups->OpenPopup("Settings");
+    EXPECT_EQ(heardSfx, std::vector<bool>{false});
+    EXPECT_TRUE(heardMusic.empty()) << "an unchanged music switch would restart the music";
+    EXPECT_FALSE(audio->IsOnSfx());
 }
 
 TEST_F(MenuFixture, RestartReplaysTheLevelAndMenuGoesToTheMenu) {
