@@ -1,5 +1,7 @@
 #include "Screens.hpp"
 
+#include "StoreBot.hpp"
+
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_input/Input.hpp"
@@ -57,6 +59,7 @@ void ScreenBot::Step() {
     game::BaseUIController* ui = game::BaseUIController::Instance();
     game::BasePanel* panel = ui ? ui->CurrentPanel() : nullptr;
     if (!panel) return;
+    if (StoreBotStep(panel, [this](UiRect* rect) { TapAt(rect); })) return;
     if (auto* gift = dynamic_cast<game::DailyGiftPanel*>(panel)) {
         if (Shown(gift->panelReward.Get())) {
             TapAt(RectOf(gift->buttonCloseReward.Get()));

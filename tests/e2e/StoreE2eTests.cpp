@@ -126,3 +126,26 @@ TEST_F(StoreE2e, BuyingWeaponTwoInTheStoreArmsTheNextLevelWithIt) {
     EXPECT_EQ(save["inUse"]["weapon"], 2);
     EXPECT_EQ(save["money"], 10000 - 4500);
 }
+
+// The screen bot on the store buys what the balance covers, page by page, and
+// never more.
+TEST_F(StoreE2e, TheBotShopsWithinItsBalance) {
+    const fs::path data = base / "save";
+    {
+        fs::create_directories(data);
+        auto store = engine::SettingsStore::OpenFile(data / "settings.db");
+        store->SetInt("RemoveAllPrefs2", 1);
+        store->SetInt("Money", 6000);
+    }
+    Output run = Longshot("--headless --no-ads --panel Store --bot --max-seconds 30", data);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto save = nlohmann::json::parse(Longshot("--print-save", data).out, nullptr, false);
+    ASSERT_TRUE(save.is_object());
+    const auto& weapons = save["owned"]["databaseWeaponItems"];
+    ASSERT_EQ(weapons.size(), 2u) << save.dump();
+    EXPECT_EQ(weapons[1]["id"], 2);
+    EXPECT_EQ(save["inUse"]["weapon"], 2) << "a bought weapon goes into use";
+    // 6000: the Falcon (4500), then its 1500 Jungle skin; nothing else fits.
+    EXPECT_EQ(save["money"], 0);
+    EXPECT_EQ(save["inUse"]["skinName"], "Falcon_Jungle");
+}
