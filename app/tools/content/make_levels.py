@@ -18,7 +18,7 @@ PAL.update({
  'newyork':dict(ground='#3A3C40',b=['#8E4B3A','#6E6A66','#A88A6A','#4E5A66'],trim='#9A9A94',accent='#E8C020',cover='#6A6E76',sky='#8FB0D0',hor='#D8DEE4',amb='#62666E'),
  'tropic':dict(ground='#C9B07A',b=['#4FA69A','#E07A4A','#F2D06A','#7AB04A'],trim='#6B4A2E',accent='#2E8A4A',cover='#8A6A45',sky='#72C0EA',hor='#E4F4F4',amb='#6E8078',water='#1F8FA8'),
  'jungle':dict(ground='#5E8A3A',b=['#7A6A3A','#8A7A4A','#6A5A2E','#9A8A5A'],trim='#5C4033',accent='#2E7A3A',cover='#5C4033',sky='#86C4DA',hor='#E0F0D8',amb='#5A7058',canopy2='#4FA04A',hill='#3E7A3A'),
- 'snow':dict(ground='#E6EBF0',b=['#7E8A8E','#9AA4A8','#5E6A5A','#B4BCC0'],trim='#4A5560',accent='#5E6E4A',cover='#8A949A',sky='#B8CAD8',hor='#EEF2F6',amb='#8A96A4',dune='#F4F7FA',canopy2='#DDE6EA',hill='#CED8DE'),
+ 'snow':dict(fog='#DCE4EC',ground='#E6EBF0',b=['#7E8A8E','#9AA4A8','#5E6A5A','#B4BCC0'],trim='#4A5560',accent='#5E6E4A',cover='#8A949A',sky='#B8CAD8',hor='#EEF2F6',amb='#8A96A4',dune='#F4F7FA',canopy2='#DDE6EA',hill='#CED8DE'),
  'city':dict(ground='#44474C',b=['#5E6E80','#8A9AAA','#3E4A58','#A8B0B8'],trim='#B4B8BC',accent='#2F6FD6',cover='#6E747C',sky='#9AB8D4',hor='#E2E8EE',amb='#666C76'),
  'hostage':dict(ground='#3E4044',b=['#9A5A44','#B8A488','#7A5E4E','#C8B8A0'],trim='#A0A09A',accent='#2F5FD6',cover='#6E747C',sky='#A8B8C8',hor='#E8E0D4',amb='#686A70'),
  'looters':dict(ground='#4A4846',b=['#D6A03A','#3A8AC0','#C8503A','#7AB04A'],trim='#E0DCD4',accent='#E8C020',cover='#6E6A66',sky='#C4B8A8',hor='#F0D8B0',amb='#706A64'),
@@ -55,7 +55,8 @@ def lamp(name,pos,scale):
 
 class Env:
     def __init__(s,name,theme,night=False,fog=0.0):
-        s.name=name; s.theme=theme; s.p=PAL[theme]; s.objs=[]; s.night=night; s.fog=fog; s.n=0
+        s.name=name; s.theme=theme; s.p=dict(PAL[theme]); s.objs=[]; s.night=night; s.fog=fog; s.n=0
+        s.sun=[50,35,0]; s.sunColor='#FFF3DE'
     def add(s,o): s.objs.append(o); return o
     def id(s,base): s.n+=1; return '%s_%d'%(base,s.n)
     def building(s,x0,x1,z0,z1,h,ci=0,base=0.0):
@@ -74,11 +75,11 @@ class Env:
     def json(s):
         p=s.p
         sky=dict(type='LevelSkybox',isFog=s.fog>0,fogIntensity=s.fog if s.fog>0 else 0.0025,
-                 sunColor=NIGHT['sun'] if s.night else '#FFF3DE',sunIntensity=0.35 if s.night else 1.0,
-                 sunRotation=[25,-40,0] if s.night else [50,35,0],dayTime=0 if s.night else 12,
+                 sunColor=NIGHT['sun'] if s.night else s.sunColor,sunIntensity=0.35 if s.night else 1.0,
+                 sunRotation=[25,-40,0] if s.night else s.sun,dayTime=0 if s.night else 12,
                  ambientMode=3,ambientColor=NIGHT['amb'] if s.night else p['amb'],
                  skyColor=NIGHT['sky'] if s.night else p['sky'],skyHorizonColor=NIGHT['hor'] if s.night else p['hor'])
-        if s.fog>0: sky['fogColor']=NIGHT['fog'] if s.night else '#C8C8C0'
+        if s.fog>0: sky['fogColor']=NIGHT['fog'] if s.night else p.get('fog','#C8C8C0')
         return {'name':'Environment_'+s.name,'components':[sky],'children':s.objs}
 
 def ground(env,x0,x1,z0,z1,y=0.0,color=None):
@@ -769,6 +770,9 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
     r=random.Random(1000+idx)
     L=Level(idx,name,place,ltype=1 if boss else 0,night=night,fog=fog)
     e=L.env; kind=GEN_KINDS[place]
+    light=r.choice(('morning','noon','evening'))
+    if light=='morning': e.sun=[22,-60,0]; e.sunColor='#FFE8C8'; e.p['hor']='#F6E2C8'
+    elif light=='evening': e.sun=[18,120,0]; e.sunColor='#FFC890'; e.p['hor']='#F2B27A'; e.p['sky']='#8EA6D2'
     npoints=min(4,1+(ch>=1)+(ch>=5)+(ch>=8 and k%2==1))
     per=min(4,2+(ch>=3)+(ch>=7))
     reach=15+ch*1.1+r.uniform(0,3)          # how far the shots are
@@ -792,7 +796,20 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
             for z in range(10,length,16):
                 e.add(box(e.id('Hydrant'),[width-0.9,0.4,z],[0.3,0.8,0.3],'#C82E2E',col=False,prim=4))
                 o=box(e.id('Cab'),[r.choice((-1,1))*(width-2.2),0.7,z+7],[1.8,1.0,4.2],'#E8C020',col=False); e.add(o)
-            gas_station(e,-width+4.5,length*0.55)
+            style=r.choice(('gas','gas','el','diner'))
+            if style=='gas':
+                for k2 in range(r.choice((1,2))): gas_station(e,r.choice((-1,1))*(width-4.5),r.uniform(0.3,0.8)*length)
+            elif style=='el':
+                # the elevated line runs over the street
+                for x in (-2.2,2.2): e.add(box(e.id('ElBeam'),[x,8.2,length/2],[0.6,0.8,length+20],'#4A3A32',col=False))
+                for z in range(0,length+10,4): e.add(box(e.id('ElTie'),[0,8.7,z],[5.4,0.25,0.5],'#3A2E28',col=False))
+                for z in range(6,length+10,16):
+                    for x in (-width+0.6,width-0.6): e.add(box(e.id('ElPillar'),[x,4.2,z],[0.5,8.4,0.5],'#4A3A32',col=False))
+                    e.add(box(e.id('ElCross'),[0,8.0,z],[2*width,0.5,0.5],'#4A3A32',col=False))
+            else:
+                e.add(box('Diner',[r.choice((-1,1))*(width+4),2.0,length*0.6],[6,4,12],'#C8CCD0',col=False))
+                e.add(box('DinerSign',[0,5.5,length+6],[8,1.4,0.3],'#E84A6A',col=False))
+                gas_station(e,r.choice((-1,1))*(width-4.5),length*0.35)
         elif place=='looters':
             for z in range(10,length,11):
                 x=r.choice((-1,1))*(width-1.2)
@@ -802,7 +819,10 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
                 o=box(e.id('Cart'),[-x*0.8,0.45,z+5],[0.6,0.7,1.0],'#B4B8BC',col=False); o['rotation']=[0,r.uniform(-40,40),80 if r.random()<0.5 else 0]; e.add(o)
         elif place=='citywide':
             e.add(solid('Median',-1.2,1.2,0,0.25,10,length+10,'#7A8A6A'))
-            for z in range(14,length,12): e.add(box(e.id('MedianTree'),[0,2.0,z],[1.6,2.4,1.6],'#3E6B32',col=False,prim=2))
+            for z in range(16,length,12):
+                e.add(box(e.id('MedianLamp'),[0,3.0,z],[0.14,6,0.14],'#2B2B2B',col=False))
+                e.add(box(e.id('MedianLampArm'),[0,6.0,z],[3.0,0.12,0.2],'#2B2B2B',col=False))
+                e.add(box(e.id('MedianShrub'),[0,0.55,z+6],[1.4,0.6,2.2],'#3E6B32',col=False,prim=2))
             for z in range(20,length,24): e.add(box(e.id('Tower'),[r.choice((-1,1))*r.uniform(20,30),20,z],[8,40,8],e.p['b'][r.randrange(4)],col=False))
         else:
             for z in range(14,length,18):
@@ -814,11 +834,20 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
     elif kind=='field':
         ground(e,-40,40,-15,length+30)
         if place=='vineyard':
-            vine_rows(e,-30,-9,6,length+10); vine_rows(e,9,30,6,length+10)
-            e.add(solid('Villa',-8,8,0,7,length+2,length+12,e.p['b'][0]))
-            e.add(solid('VillaRoof',-8.4,8.4,7,7.6,length+1.6,length+12.4,'#B5542E',col=False))
-            e.add(solid('VillaBalcony',-4,4,3.4,3.7,length+0.6,length+2,e.p['trim']))
-            for x in (-12,12): e.add(box(e.id('Cypress'),[x,3,length+4],[1.2,6,1.2],'#2F5D2B',col=False,prim=2))
+            gapv=r.choice((1.8,2.2,2.8))
+            vine_rows(e,-30,-9,6,length+10,gapv); vine_rows(e,9,30,6,length+10,gapv)
+            vx=r.choice((-6,0,6)); vw=r.choice((7,8,10))
+            e.add(solid('Villa',vx-vw,vx+vw,0,r.choice((6,7,9)),length+2,length+12,e.p['b'][r.randrange(4)]))
+            e.add(solid('VillaRoof',vx-vw-0.4,vx+vw+0.4,7,7.6,length+1.6,length+12.4,'#B5542E',col=False))
+            e.add(solid('VillaBalcony',vx-4,vx+4,3.4,3.7,length+0.6,length+2,e.p['trim']))
+            for x in (-12,12): e.add(box(e.id('Cypress'),[x+vx,3,length+4],[1.2,6,1.2],'#2F5D2B',col=False,prim=2))
+            for k2 in range(r.randint(2,4)):
+                bx=r.choice((-1,1))*r.uniform(7.5,8.5); bz=r.uniform(10,length-4)
+                for dy in (0.45,1.35): e.add(box(e.id('WineBarrel'),[bx,dy,bz],[0.9,0.9,0.9],'#7A4B2E',col=False,prim=4))
+            if r.random()<0.6:
+                tx=r.choice((-1,1))*8.2; tz=r.uniform(12,length)
+                e.add(box(e.id('Tractor'),[tx,0.9,tz],[1.6,1.2,2.6],'#C23B22',col=False))
+                e.add(box(e.id('TractorWheel'),[tx,0.7,tz-0.9],[0.4,1.4,1.4],'#1E1E1E',col=False,prim=4,rot=[0,0,90]))
         else:
             forest(L,length)
             for z in range(16,length,20):
@@ -828,7 +857,12 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
                 for dx in (-1.6,1.6): e.add(box(e.id('Stilt'),[x+dx,0.6,z],[0.2,1.2,0.2],e.p['trim']))
     elif kind=='port':
         harbour(L,length,sea=True)
-        palms(e,(-7.5,7.5),range(6,length,14),r)
+        if place=='tropic': palms(e,(-7.5,7.5),range(6,length,14),r)
+        else:
+            for z in range(10,length,12):
+                e.add(box(e.id('Bollard'),[-8.6,0.4,z],[0.3,0.8,0.3],'#2B2B2B',col=False,prim=4))
+                e.add(box(e.id('QuayLamp'),[8.4,2.5,z+6],[0.15,5,0.15],'#2B2B2B',col=False))
+                e.add(box(e.id('QuayLampHead'),[8.1,5,z+6],[0.6,0.2,0.35],'#FFE08A',col=False))
         for k2,z in enumerate(range(18,length,15)): container(e,r.choice((-7.6,7.6)),z,0,k2)
     else:  # a snowy compound
         desert(L,length)
@@ -863,6 +897,12 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
                     ex=round(r.uniform(-halfw,halfw),1); ez=round(z+reach+r.uniform(-3,5),1); t=0
                 if not L.sees([x,1.6,z],[ex,t+1.45,ez]): continue
                 if all(math.hypot(ex-a,ez-b)>2.2 for a,b in spots): found=True; break
+            if not found and kind=='roofs':
+                # no roof across the gap in sight: this one stands further along the player's own roof
+                for _ in range(200):
+                    ex=round(r.uniform(-4.5,4.5),1); ez=round(z+reach+r.uniform(-3,5),1)
+                    if L.top(ex,ez)==0 and L.sees([x,1.6,z],[ex,1.45,ez]) and all(math.hypot(ex-a,ez-b)>2.2 for a,b in spots):
+                        found=True; break
             if found or not spots: spots.append((ex,ez))
         ids=[]
         for j,(ex,ez) in enumerate(spots):
@@ -970,7 +1010,10 @@ def level_for(n):
         L=MADE_FN[n]()
     else:
         night=n in NIGHTS
-        L=laid_out(n,NAMES[ch][k],place_of(ch,k),ch,k,boss=k==4,night=night,fog=0.02 if night else 0.0,hostages=ch==9)
+        place=place_of(ch,k)
+        # night levels have their fog; the Siberian bases a cold haze by day
+        fog=0.02 if night else 0.01 if place=='snow' else 0.0
+        L=laid_out(n,NAMES[ch][k],place,ch,k,boss=k==4,night=night,fog=fog,hostages=ch==9)
     L.idx=n; L.mapi=(n-1)//20; L.zone=((n-1)//5)%4
     if k==4:
         # the chapter's boss looks like the banner's portrait
