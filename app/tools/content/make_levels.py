@@ -874,6 +874,13 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
         for z in range(10,length,9):
             e.add(box(e.id('FencePost'),[-12.6,1.5,z],[0.15,3,0.15],'#4A5560',col=False))
             e.add(box(e.id('FencePost'),[12.6,1.5,z],[0.15,3,0.15],'#4A5560',col=False))
+    # night streets and quays are lit by their lamps
+    if night and kind in ('street','port','compound'):
+        side=width-0.4 if kind=='street' else 8.6
+        for k2,z in enumerate(range(8,length,16)):
+            x=side if k2%2 else -side
+            e.add(box(e.id('LampPost'),[x,2.5,z],[0.15,5,0.15],'#2B2B2B',col=False))
+            e.add(lamp(e.id('Lamp'),[x-0.4 if x>0 else x+0.4,5,z],[0.6,0.25,0.4]))
     # ---- the points and their targets
     halfw=width-1.8 if kind=='street' else 5.0 if kind in ('port','roofs') else 6.5
     civ_gap=max(1.8,3.6-ch*0.15)      # civilians stand closer to the targets as chapters go on
