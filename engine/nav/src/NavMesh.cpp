@@ -188,9 +188,21 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuilder& geometry, const Nav
     sc.solid = rcAllocHeightfield();
     if (!sc.solid || !rcCreateHeightfield(&ctx, *sc.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("out of memory for the height field");
-    std::vector<unsigned char> areas(ntris, 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *sc.solid, cfg.walkableClimb))
+    // Faces lying flat on the very bottom of the geometry (the underside of the
+    // ground) bound nothing anyone can stand in: not rasterising them saves a
+    // pass over every cell of the ground.
+    std::vector<int> kept;
+    kept.reserve(tris.size());
+    const float floorY = cfg.bmin[1] + 1e-4f;
+    for (int t = 0; t < ntris; ++t) {
+        const int* tri = &tris[static_cast<std::size_t>(t) * 3];
+        if (verts[tri[0] * 3 + 1] <= floorY && verts[tri[1] * 3 + 1] <= floorY && verts[tri[2] * 3 + 1] <= floorY) continue;
+        kept.insert(kept.end(), tri, tri + 3);
+    }
+    const int nkept = static_cast<int>(kept.size() / 3);
+    std::vector<unsigned char> areas(nkept, 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, kept.data(), nkept, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, kept.data(), areas.data(), nkept, *sc.solid, cfg.walkableClimb))
         return fail("rasterising failed");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *sc.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *sc.solid);
