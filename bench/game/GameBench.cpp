@@ -1,10 +1,15 @@
 // Whole levels played headless by the bot: game seconds simulated per wall
-// second, and the process's peak memory.
+// second, and the process's peak memory. Pin it to one core (taskset -c N) for
+// figures comparable with a single-core phone budget.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Game.hpp"
 #include "engine_core/Time.hpp"
@@ -37,7 +42,18 @@ void PlayLevel(benchmark::State& state) {
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-// Level 1 (the first rooftop) and level 49 (the barricaded street: the most enemies, props and civilians).
-BENCHMARK(PlayLevel)->Arg(1)->Arg(49)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Every level of the shipped catalogue, one row each: the table of headless speeds
+// (level 1 is the first rooftop; level 49, the barricaded street, is the busiest).
+int CatalogueSize() {
+    std::ifstream in(std::filesystem::path(LS_CONTENT_DIR) / "Configs/LevelConfig.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (std::size_t at = text.find("\"levelName\""); at != std::string::npos; at = text.find("\"levelName\"", at + 1)) ++n;
+    return n;
+}
+[[maybe_unused]] const bool registered = [] {
+    benchmark::RegisterBenchmark("PlayLevel", PlayLevel)->DenseRange(1, std::max(1, CatalogueSize()))->Unit(benchmark::kMillisecond)->Iterations(3);
+    return true;
+}();
 
 }  // namespace
