@@ -31,7 +31,7 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kBusiestLevel = "Street_Embassy";
+constexpr const char* kBusiestLevel = "City2_Barricade";  // level 49: the most enemies, props and civilians
 constexpr int kShown = 10;  // living enemies at the current point
 
 struct Crowd {
