@@ -177,6 +177,7 @@ int Run(const Options& options) {
             render->GetRenderer().SetUiSource([] { return &Ui::DrawList(); });
         }
     }
+    Assets::SetDecodePixels(!headless);  // nothing draws a headless run's pictures
     std::function<std::string()> renderStats;
     if (render)
         renderStats = [render] {

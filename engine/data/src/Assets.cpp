@@ -177,6 +177,19 @@ std::shared_ptr<const Template> TemplateRef::Get() const {
     return Assets::LoadTemplate(path);
 }
 
+namespace {
+std::atomic<bool> g_decodePixels{true};
+}  // namespace
+
+void Assets::SetDecodePixels(bool decode) {
+    if (g_decodePixels.exchange(decode) == decode) return;
+    // Pictures cached the other way would be wrong now.
+    auto& cache = TheCache();
+    for (auto& [path, img] : cache.images) cache.paths.erase(img.get());
+    cache.images.clear();
+}
+bool Assets::DecodesPixels() { return g_decodePixels; }
+
 std::shared_ptr<Image> Assets::DecodeImage(std::string_view bytes, const std::string& file) {
     if (bytes.size() > kMaxImageBytes) throw ContentError(file, "", "", "file too large");
     int w = 0, h = 0, n = 0;
@@ -189,6 +202,13 @@ std::shared_ptr<Image> Assets::DecodeImage(std::string_view bytes, const std::st
         throw ContentError(file, "", "", "picture too large (" + std::to_string(w) + "x" + std::to_string(h) +
                                              "; the limit is " + std::to_string(kMaxImagePixels) + " pixels, " +
                                              std::to_string(kMaxImageSide) + " a side)");
+    if (!g_decodePixels) {
+        auto img = std::make_shared<Image>();
+        img->width = w;
+        img->height = h;
+        img->id = Image::NextId();
+        return img;
+    }
     stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load_from_memory(raw, length, &w, &h, &n, 4);
     if (!data) throw ContentError(file, "", "", std::string("can't decode the picture: ") + stbi_failure_reason());

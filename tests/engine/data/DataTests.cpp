@@ -395,3 +395,28 @@ TEST_F(DataTest, JsonIsReadWholeAndRefusedPastItsByteLimit) {
         EXPECT_NE(e.Problem().find("too large"), std::string::npos) << e.what();
     }
 }
+
+TEST_F(DataTest, PicturesKeepTheirSizeWithoutPixelsWhenNothingDraws) {
+    fs::create_directories(content.root / "Sprites");
+    fs::copy_file(fs::path(LS_TEST_DATA_DIR) / "bombs/Huge.png", content.root / "Sprites/Huge.png");
+    struct Restore {
+        ~Restore() { Assets::SetDecodePixels(true); }
+    } restore;
+    Assets::SetDecodePixels(false);
+    // Still checked: a picture too large is refused without decoding anything.
+    EXPECT_THROW(Assets::LoadImage("Sprites/Huge"), ContentError);
+    // A shipped picture: sized, no pixels; decoding on again gives a fresh, full copy.
+    Paths::SetContentRoots({content.root, LS_CONTENT_DIR});
+    const std::string name = "Sprites/Maps/Map0";
+    auto sized = Assets::LoadImage(name);
+    ASSERT_TRUE(sized);
+    EXPECT_GT(sized->width, 0);
+    EXPECT_GT(sized->height, 0);
+    EXPECT_TRUE(sized->pixels.empty());
+    Assets::SetDecodePixels(true);
+    auto full = Assets::LoadImage(name);
+    ASSERT_TRUE(full);
+    EXPECT_NE(full, sized);
+    EXPECT_EQ(full->width, sized->width);
+    EXPECT_EQ(full->pixels.size(), static_cast<std::size_t>(full->width) * full->height * 4);
+}

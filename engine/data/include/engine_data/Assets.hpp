@@ -77,6 +77,10 @@ public:
     static std::shared_ptr<Image> LoadImage(const std::string& path);          // .png; null when missing
     // Decodes picture bytes within the size limits; ContentError naming `file` otherwise.
     static std::shared_ptr<Image> DecodeImage(std::string_view bytes, const std::string& file);
+    // Off: pictures are checked and sized but their pixels are not decoded
+    // (left empty), for runs that draw nothing. On by default.
+    static void SetDecodePixels(bool decode);
+    static bool DecodesPixels();
 
     // Configuration asset of a registered asset type; file: {"type": "...", fields...}.
     template <class T>
