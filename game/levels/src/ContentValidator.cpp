@@ -22,6 +22,7 @@
 #include "game_combat/CivilianController.hpp"
 #include "game_combat/EnemyController.hpp"
 #include "game_combat/EnemyPatrolling.hpp"
+#include "game_combat/Gadgets.hpp"
 #include "game_flow/BaseLevelController.hpp"
 #include "game_flow/EventController.hpp"
 #include "game_flow/GameManager.hpp"
@@ -71,6 +72,15 @@ struct Checker {
             Add(ce->File().empty() ? file : ce->File(), ce->ObjectName(), ce->FieldName(), ce->Problem());
         else
             Add(file, "", "", e.what());
+    }
+
+    // Water lifts the bodies of enemies through their rigid bodies: an enemy's collider without
+    // one would sink through it.
+    void CheckWater(const std::string& file, engine::GameObject* root) {
+        if (root->GetComponentsInChildren<WaterPhysics>(true).empty()) return;
+        for (engine::Collider* c : root->GetComponentsInChildren<engine::Collider>(true))
+            if (!c->isTrigger && c->gameObject()->CompareTag("Enemy") && !c->attachedRigidbody())
+                Add(file, c->gameObject()->Name(), "Rigidbody", "an enemy's collider in a level with water needs a rigid body");
     }
 
     void CheckEnemies(const std::string& file, engine::GameObject* root) {
@@ -228,6 +238,7 @@ struct Checker {
         const std::string rootName = built.root->Name();
         CheckEnemies(file, built.root);
         CheckLayoutIsNew(file, name, rootName, level);
+        CheckWater(file, built.root);
         if (!built.environment) Add(file, rootName, "LevelProperty.scenePrefab", "the level has no environment");
         if (!built.navMesh) Add(file, rootName, "", "no navigation mesh: " + built.bake.error);
         if (level->points.empty()) Add(file, rootName, "LevelProperty.points", "the level has no shooting point");

@@ -253,3 +253,21 @@ TEST_F(ValidatorTest, ALevelThatRepeatsAnothersLayoutUnderANewNameIsCaught) {
     for (const auto& p : r.problems) repeats += p.message.find("repeats the layout") != std::string::npos;
     EXPECT_EQ(repeats, 1) << "only the copy: one enemy elsewhere is another layout\n" << All(r);
 }
+
+TEST_F(ValidatorTest, InALevelWithWaterAnEnemysColliderNeedsARigidBody) {
+    content.Write("Environments/Fixture", Environment());
+    json level = GoodLevel();
+    json sea = {{"name", "Sea"},
+                {"position", {0, -2, 8}},
+                {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {20, 2, 20}}}, {{"type", "WaterPhysics"}}}}};
+    json stray = {{"name", "Stray"}, {"tag", "Enemy"}, {"position", {3, 0.5, 12}}, {"components", {{{"type", "BoxCollider"}}}}};
+    level["children"].push_back(stray);
+    content.Write("Levels/Fixture", level);
+    auto r = Run();
+    EXPECT_FALSE(Has(r, "Stray", "Rigidbody", "")) << "without water nothing floats: no rule\n" << All(r);
+    level["children"].push_back(sea);
+    content.Write("Levels/Fixture", level);
+    r = Run();
+    EXPECT_TRUE(Has(r, "Stray", "Rigidbody", "needs a rigid body")) << All(r);
+    EXPECT_FALSE(Has(r, "Enemy_1", "Rigidbody", "")) << "the shipped enemy's limbs have theirs\n" << All(r);
+}
