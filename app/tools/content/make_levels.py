@@ -47,6 +47,16 @@ def box(name,pos,scale,color,col=True,rot=None,prim=1,detail=None,emission=None)
 def solid(name,x0,x1,y0,y1,z0,z1,color,col=True,detail=None):
     return box(name,[(x0+x1)/2,(y0+y1)/2,(z0+z1)/2],[x1-x0,y1-y0,z1-z0],color,col,detail=detail)
 
+# An awning of cloth on poles that reach the ground: `edge` picks the side (x) whose poles stand
+# free; a stall awning (edge 0) stands on four.
+def awning(e,pos,scale,color,edge=0):
+    x,y,z=pos; sx,_,sz=scale
+    e.add(box(e.id('Awning'),pos,scale,color,col=False,detail=FABRIC))
+    xs=[x-sx/2+0.08,x+sx/2-0.08] if edge==0 else [x+edge*(sx/2-0.08)]
+    for px in xs:
+        for pz in (z-sz/2+0.08,z+sz/2-0.08):
+            e.add(box(e.id('AwningPole'),[px,y/2,pz],[0.06,y/2,0.06],'#3A3A3C',col=False,prim=4,detail=METAL))
+
 # A lamp: a glowing shade that lights the street around it.
 def lamp(name,pos,scale):
     o=box(name,pos,scale,'#FFE08A',col=False,emission='#B89A50')
@@ -347,7 +357,7 @@ def L2():
     e=L.env
     for k,(x,z) in enumerate([(-4,18),(4,22),(-3.5,44),(3.8,48)]):
         e.add(box(e.id('Stall'),[x,0.5,z],[2.4,1.0,1.6],e.p['accent']))
-        e.add(box(e.id('Awning'),[x,2.4,z],[2.8,0.1,2.0],['#C23B22','#2F6FA7'][k%2],col=False))
+        awning(e,[x,2.4,z],[2.8,0.1,2.0],['#C23B22','#2F6FA7'][k%2])
     p1=L.point([0,0,4],0,fov=40); e.cover(0,5.4,2.4)
     L.enemy(p1,[-3,0,20]); L.civilian(p1,[-5.5,0,21.5],'Walker',3,yaw=90)
     L.enemy(p1,[9.3,'top',24],dont=True)  # rooftop right (building h)
@@ -789,7 +799,7 @@ def laid_out(idx,name,place,ch,k,boss=False,night=False,fog=0.0,hostages=False):
         street_corridor(L,length,theme_h=tuple(r.choice(((6,9,12),(8,11,7),(5,7,10),(10,14,9))) ) if place!='citywide' else (14,18,12),width=width)
         if place=='italy':
             for z in range(12,length,14):
-                e.add(box(e.id('Awning'),[-width+0.4,3.0,z],[1.2,0.1,3.0],r.choice(['#C23B22','#2F6B3A','#E3B873']),col=False))
+                awning(e,[-width+0.4,3.0,z],[1.2,0.1,3.0],r.choice(['#C23B22','#2F6B3A','#E3B873']),edge=1)
                 e.add(box(e.id('Cypress'),[width-0.2,2.5,z+6],[0.9,5.0,0.9],'#2F5D2B',col=False,prim=2))
             e.add(box('Fountain',[0,0.5,length-6],[4,1,4],'#C9B79C',prim=4))
         elif place=='newyork':

@@ -4,6 +4,7 @@
 #include "engine_core/GameObject.hpp"
 #include "engine_math/Random.hpp"
 #include "engine_physics/Physics.hpp"
+#include "engine_render/Components.hpp"
 #include "engine_tween/Tween.hpp"
 #include "game_combat/EnemyParts.hpp"
 #include "game_flow/BaseLevelController.hpp"
@@ -38,6 +39,29 @@ void TriggerAdjustEvent(const std::string& adjustEventKey) {
     AnalyticEventController::SendEvent(adjustEventKey, "explosive_kill_level" + std::to_string(level));
 }
 
+namespace {
+// What a blast leaves: the prop's own shapes charred and slumped (a wreck, not the whole prop
+// beside its own smoke), burnt objects blackened.
+void Char(GameObject* root, bool slump) {
+    if (!root) return;
+    for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>(true)) {
+        Material& m = r->material;
+        m.color = Color(m.color.r * 0.16f + 0.03f, m.color.g * 0.14f + 0.025f, m.color.b * 0.13f + 0.02f, m.color.a);
+        m.emission = Color::Black;
+        m.detail = SurfaceDetail::Concrete;
+        if (slump && r->transform() != root->transform()) {
+            Transform* t = r->transform();
+            Vec3 s = t->LocalScale(), p = t->LocalPosition();
+            t->SetLocalScale(Vec3(s.x * 1.08f, s.y * 0.45f, s.z * 1.08f));
+            t->SetLocalPosition(Vec3(p.x, p.y * 0.45f, p.z));
+        }
+    }
+}
+
+// Our shapes are centred on their objects: a fire on an object burns on its top, not inside it.
+Vec3 TopOf(GameObject* o) { return Vec3(0, o && o->GetComponent<MeshRenderer>() ? 0.5f : 0.0f, 0); }
+}  // namespace
+
 GameObject* SpawnChild(const TemplateRef& ref, Transform* parent) {
     if (!ref) return nullptr;
     auto t = ref.Get();
@@ -51,14 +75,14 @@ void BurnSurroundings(const TemplateRef& explodeParticle, const TemplateRef& fir
             SpawnChild(explodeParticle, o->transform());
             if (GameObject* fire = SpawnChild(fireParticle, o->transform()))
                 fire->transform()->SetLocalPosition(
-                    Vec3(Random::RangeFloat(-0.5f, 0.5f), 0, static_cast<float>(Random::RangeInt(-1, 1))));
+                    Vec3(Random::RangeFloat(-0.5f, 0.5f), 0, static_cast<float>(Random::RangeInt(-1, 1))) + TopOf(o));
         }
     for (auto& ref : physicalObjects)
         if (GameObject* o = ref.Get()) {
             if (!o->GetComponent<Rigidbody>()) o->AddComponent<Rigidbody>();
             if (!o->GetComponent<BoxCollider>()) o->AddComponent<BoxCollider>();
             SpawnChild(explodeParticle, o->transform());
-            if (GameObject* fire = SpawnChild(fireParticle, o->transform())) fire->transform()->SetLocalPosition(Vec3(0.0f));
+            if (GameObject* fire = SpawnChild(fireParticle, o->transform())) fire->transform()->SetLocalPosition(TopOf(o));
         }
 }
 
@@ -91,9 +115,13 @@ void ExplosionTrigger::OnEnemyShot(Vec3 shootDirection, const RaycastHit& hit) {
         if (Rigidbody* rb = c->attachedRigidbody()) rb->AddExplosionForce(1250.0f, center, radius, 1.5f, ForceMode::Force);
 }
 
+
 void ExplosionTrigger::Blast(Vec3 shootDirection, const RaycastHit& hit, bool withStats) {
     _isTrigger = true;
     if (AudioSource* s = audioSource.Get()) s->Play();
+    Char(gameObject(), true);
+    for (auto& ref : staticObjects) Char(ref.Get(), false);
+    for (auto& ref : physicalObjects) Char(ref.Get(), false);
 
     Transform* self = transform();
     SpawnTemplate(explodeParticle, hit.point, Quat(1, 0, 0, 0), self);

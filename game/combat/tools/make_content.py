@@ -61,6 +61,23 @@ def limb(name, pos, *, body=None, part=None, joint=None, shape=None, visual=None
     return obj
 
 
+def face(skin):
+    """Eyes with brows, nose, ears and mouth on the +Z side of a 0.22 x 0.24 head centred 0.11 up."""
+    def shade(c, k):
+        r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
+        return "#%02X%02X%02X" % (int(r * k), int(g * k * 0.92), int(b * k * 0.9))
+    out = []
+    for s in (-1, 1):
+        x = s * 0.045
+        out += [mesh("Eye", 2, [x, 0.13, 0.1], [0.034, 0.028, 0.02], "#F2F2EE"),
+                mesh("Pupil", 2, [x, 0.13, 0.11], [0.017, 0.019, 0.01], "#141416"),
+                mesh("Brow", 1, [x, 0.16, 0.103], [0.046, 0.01, 0.012], "#2E2119"),
+                mesh("Ear", 2, [s * 0.11, 0.115, 0], [0.025, 0.055, 0.04], shade(skin, 0.85), detail=8)]
+    out += [mesh("Nose", 1, [0, 0.1, 0.112], [0.024, 0.04, 0.024], shade(skin, 0.85), detail=8),
+            mesh("Mouth", 1, [0, 0.06, 0.101], [0.06, 0.009, 0.012], "#6E3430")]
+    return out
+
+
 def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_extra=(), scale=1.0):
     HEAD, BODY, ARM, LEG = 0, 1, 2, 3
     th = 0.11
@@ -94,8 +111,7 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
         return upper
 
     head = limb("head", [0, 0.08, 0], part=HEAD, joint="chest", shape=("sphere", 0.12, 0, [0, 0.11, 0]),
-                visual=[mesh("Mesh", 2, [0, 0.11, 0], [0.22, 0.24, 0.22], skin),
-                        mesh("Eyes", 1, [0, 0.14, 0.1], [0.12, 0.03, 0.02], "#15151A")] + list(head_extra),
+                visual=[mesh("Mesh", 2, [0, 0.11, 0], [0.22, 0.24, 0.22], skin, detail=8)] + face(skin) + list(head_extra),
                 tag=tag, owner=owner, mass=3)
     neck = limb("neck", [0, 0.28, 0], visual=[mesh("Mesh", 4, [0, 0.04, 0], [0.08, 0.04, 0.08], skin)],
                 children=[head], tag=tag)
@@ -236,7 +252,10 @@ def effects():
     particle("BloodSplash", 2)
     particle("BloodGush", 2, duration=0.6, emissionRate=40, startSpeed=1.5)
     particle("Explosion", 4)
-    particle("Fire", 5, looping=True)
+    # Flames big enough to read on a burning car: the preset's are a candle's.
+    particle("Fire", 0, looping=True, duration=2, emissionRate=55, burstCount=0, lifetime=0.9, startSpeed=1.6,
+             startSize=0.8, endSize=0.15, startColor="#FFA23AE6", endColor="#C81E0000", gravity=-0.2, spreadAngle=22,
+             drag=0.2, additive=True, maxParticles=90)
     particle("Smoke", 3, looping=True)
     for name, size, color in [("SkinDecal", 0.06, "#5A0A0A"), ("WallSplatter", 0.7, "#7A0C0C")]:
         write("Effects/%s.json" % name, {"name": name, "children": [

@@ -439,6 +439,13 @@ void Character::OnHitPlayer() {
                          .Id();
 }
 
+void Character::SpawnImpact(const engine::RaycastHit& hit) {
+    auto tmpl = impactPrefab.Get();
+    if (!tmpl) return;
+    engine::GameObject* puff = engine::SceneLoader::Instantiate(*tmpl);
+    puff->transform()->SetPositionAndRotation(hit.point + hit.normal * 0.02f, engine::Math::LookRotation(hit.normal));
+}
+
 void Character::SpawnWallDecal(const engine::RaycastHit& hit) {
     auto tmpl = wallDecal.Get();
     if (!tmpl) return;

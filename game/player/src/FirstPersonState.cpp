@@ -166,6 +166,7 @@ engine::Routine FirstPersonState::Fire() {
     co_await engine::NextFrame();
     // 11.
     const KillTextType kind = shot.Badge();
+    bool impactShown = false;
     Vec3 from = c->bulletSpawnTransform ? c->bulletSpawnTransform->Position() : c->transform()->Position();
     for (std::size_t i = 0; i < filteredHitList.size(); ++i) {
         if (!filteredAlive[i]) continue;
@@ -198,6 +199,10 @@ engine::Routine FirstPersonState::Fire() {
             controller->StopAnimation();
             controller->OnEnemyShot(direction, hit);
         } else {
+            if (!impactShown) {
+                impactShown = true;
+                c->SpawnImpact(hit);
+            }
             if (c->characterStatusData.isBulletCamera) continue;
             c->TriggerEnemies();
             if (c->leftBulletCount <= 0 && !shootingEnemy && !isSwatter && !isBaseShootable && !c->GameIsOver())

@@ -85,6 +85,33 @@ std::shared_ptr<engine::Image> Arrow(int size) {
     });
 }
 
+std::shared_ptr<engine::Image> Glow(int size) {
+    return Make(size, "SoftGlow", [](float u, float v) {
+        float r = std::sqrt(u * u + v * v);
+        float a = 1 - Smooth(0.0f, 1.0f, r);
+        return std::pair{1.0f, a * a};
+    });
+}
+
+std::shared_ptr<engine::Image> Shell(int size) {
+    auto img = Make(size, "ShellCase", [](float u, float v) {
+        // Body from u = -0.8 to 0.35, a narrower neck to 0.8, rounded shading across.
+        float half = u < 0.35f ? 0.26f : 0.14f;
+        float inside = std::max(std::abs(v) - half, std::max(-0.8f - u, u - 0.8f));
+        float a = 1 - Smooth(-0.03f, 0.02f, inside);
+        float shade = 0.75f + 0.25f * (1 - std::abs(v) / 0.26f);
+        return std::pair{shade, a};
+    });
+    // Brass: tint the grey.
+    for (std::size_t i = 0; i < img->pixels.size(); i += 4) {
+        float g = img->pixels[i] / 255.0f;
+        img->pixels[i] = static_cast<unsigned char>(std::min(255.0f, 235 * g));
+        img->pixels[i + 1] = static_cast<unsigned char>(std::min(255.0f, 180 * g));
+        img->pixels[i + 2] = static_cast<unsigned char>(std::min(255.0f, 80 * g));
+    }
+    return img;
+}
+
 std::shared_ptr<engine::Image> Disc(int size) {
     return Make(size, "SoftDisc", [](float u, float v) {
         float r = std::sqrt(u * u + v * v);
@@ -112,10 +139,21 @@ engine::UiImage* AddImage(engine::Transform* parent, const char* name, std::shar
 
 void ScopeOverlay::Start() {
     Build();
-    if (EventController* hub = EventController::Instance())
+    if (EventController* hub = EventController::Instance()) {
         hub->OnChangeGameStatData.Add(this, [this](int, GameStatType stat) {
             if (stat == GameStatType::KillCount) ShowHitMarker();
         });
+        hub->OnBulletCountEvent.Add(this, [this](int left, int) {
+            if (_lastBullets >= 0 && left < _lastBullets) ShowShotKick();
+            _lastBullets = left;
+        });
+    }
+}
+
+void ScopeOverlay::ShowShotKick() {
+    _kickTime = 0;
+    for (auto* img : {_flash.Get(), _shell.Get()})
+        if (img) img->gameObject()->SetActive(true);
 }
 
 void ScopeOverlay::Build() {
@@ -147,6 +185,13 @@ void ScopeOverlay::Build() {
         cross->color = engine::Color(1.0f, 0.16f, 0.12f, 1);
         if (auto* cr = cross->GetComponent<engine::UiRect>()) cr->sizeDelta = Vec2(12);
     }
+    // Over the lens and rims: the flash at the lens's foot and the spent case.
+    engine::UiImage* flash = AddImage(ct, "MuzzleGlow", OverlayPictures::Glow(128), Vec2(520, 300), engine::Color(1.0f, 0.72f, 0.32f, 0));
+    flash->gameObject()->SetActive(false);
+    _flash = engine::Ref<engine::UiImage>(flash);
+    engine::UiImage* shell = AddImage(ct, "SpentCase", OverlayPictures::Shell(64), Vec2(70, 70), engine::Color::White);
+    shell->gameObject()->SetActive(false);
+    _shell = engine::Ref<engine::UiImage>(shell);
     engine::UiImage* marker = AddImage(lt, "HitMarker", OverlayPictures::HitMarker(96), Vec2(84), engine::Color::White);
     marker->gameObject()->SetActive(false);
     _hitMarker = engine::Ref<engine::UiImage>(marker);
@@ -165,6 +210,7 @@ void ScopeOverlay::LateUpdate() {
     engine::UiRect* l = lens.Get();
     if (canvas && l) {
         const float d = LensDiameter(canvas->Size());
+        _lensDiameter = d;
         l->sizeDelta = Vec2(d);
         if (engine::UiRect* r = rimLeft.Get()) r->anchoredPosition.x = -d * 0.5f + 1;
         if (engine::UiRect* r = rimRight.Get()) r->anchoredPosition.x = d * 0.5f - 1;
@@ -176,6 +222,23 @@ void ScopeOverlay::LateUpdate() {
             g->anchoredPosition.y = -0.25f * d;
             g->sizeDelta.x = 0.27f * d;
         }
+    }
+    if (_kickTime < kKickSeconds) {
+        _kickTime += engine::Time::unscaledDeltaTime;
+        const float t = std::min(_kickTime, kKickSeconds), d = _lensDiameter;
+        if (engine::UiImage* f = _flash.Get()) {
+            f->color.a = 0.85f * std::max(0.0f, 1 - t / 0.09f);
+            if (auto* r = f->GetComponent<engine::UiRect>()) r->anchoredPosition = Vec2(0, -0.5f * d);
+        }
+        if (engine::UiImage* s = _shell.Get()) {
+            // Thrown up and to the right, then falling, spinning as it goes.
+            if (auto* r = s->GetComponent<engine::UiRect>())
+                r->anchoredPosition = Vec2(0.18f * d + 0.55f * d * t, -0.38f * d + 0.9f * d * t - 2.6f * d * t * t);
+            s->transform()->SetLocalEulerAngles(engine::Vec3(0, 0, -1100.0f * t));
+        }
+        if (_kickTime >= kKickSeconds)
+            for (auto* img : {_flash.Get(), _shell.Get()})
+                if (img) img->gameObject()->SetActive(false);
     }
     if (_hitMarkerLeft > 0) {
         _hitMarkerLeft -= engine::Time::unscaledDeltaTime;

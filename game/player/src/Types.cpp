@@ -81,6 +81,7 @@ void RegisterPlayerTypes() {
         .Field("bulletPrefab", &Character::bulletPrefab)
         .Field("muzzlePrefab", &Character::muzzlePrefab)
         .Field("wallDecal", &Character::wallDecal)
+        .Field("impactPrefab", &Character::impactPrefab)
         .Field("bulletTimeController", &Character::bulletTimeController)
         .Field("shootingForce", &Character::shootingForce)
         .Field("audioController", &Character::audioController)

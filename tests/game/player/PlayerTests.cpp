@@ -793,3 +793,16 @@ TEST_F(PlayerFixture, FigureIsHiddenWhileTheCameraPassesThroughIt) {
     EXPECT_FALSE(follow->ModelHidden());
     EXPECT_EQ(renderersShown().first, renderersShown().second) << "back in view on the run to the next point";
 }
+
+TEST_F(PlayerFixture, AShotIntoTheGroundRaisesDustWhereItStrikes) {
+    Build({8.0f, 20.0f}, 5);
+    character->impactPrefab = TemplateRef{"Effects/ImpactPuff"};
+    OpenScope();
+    DragAndRelease(Vec2(0.5f, 0.15f), 0.8f);  // down at the yard's floor
+    Frames(3);
+    GameObject* puff = GameObject::Find("ImpactPuff");
+    ASSERT_NE(puff, nullptr);
+    EXPECT_NEAR(puff->transform()->Position().y, 0.0f, 0.1f) << "on the floor's top";
+    EXPECT_GT(puff->transform()->Position().z, 8.0f) << "in front of the point";
+    EXPECT_FALSE(targets[0].enemy->IsDead());
+}

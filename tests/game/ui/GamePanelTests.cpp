@@ -1,4 +1,5 @@
 #include "UiFixture.hpp"
+#include "game_ui/InGameHud.hpp"
 
 using namespace game;
 
@@ -150,4 +151,35 @@ TEST_F(GameScene, NoChapterIntroductionAboveLevel60) {
     Build(61);
     EXPECT_EQ(Current(), "Game");
     EXPECT_FALSE(game->InitTutorialIsShow());
+}
+
+// Where the edge arrow toward an unseen enemy goes, on a 1000 x 600 canvas.
+TEST(InGameHudArrow, PointsFromTheEdgeOrTheLensRimTowardTheTarget) {
+    using engine::Vec2;
+    const Vec2 size(1000, 600);
+    struct Case {
+        const char* name;
+        Vec2 target;
+        bool behind, scope;
+        bool shown;
+        Vec2 at;
+        float angle;
+    } cases[] = {
+        {"in view", {700, 400}, false, false, false, {}, 0},
+        {"off the left", {-300, 300}, false, false, true, {60, 300}, 180},
+        {"off the top", {500, 900}, false, false, true, {500, 564}, 90},
+        {"behind the camera, seen left", {200, 300}, true, false, true, {940, 300}, 0},
+        {"in the lens", {600, 350}, false, true, false, {}, 0},
+        {"outside the lens, right", {900, 300}, false, true, true, {500 + 300 * 0.84f, 300}, 0},
+        {"outside the lens, below", {500, 0}, false, true, true, {500, 300 - 300 * 0.84f}, -90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = InGameHud::ArrowFor(c.target, c.behind, size, c.scope);
+        ASSERT_EQ(p.has_value(), c.shown);
+        if (!p) continue;
+        EXPECT_NEAR(p->position.x, c.at.x, 0.5f);
+        EXPECT_NEAR(p->position.y, c.at.y, 0.5f);
+        EXPECT_NEAR(p->angleDegrees, c.angle, 0.5f);
+    }
 }

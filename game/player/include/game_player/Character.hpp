@@ -82,6 +82,7 @@ public:
     engine::TemplateRef bulletPrefab;
     engine::TemplateRef muzzlePrefab;
     engine::TemplateRef wallDecal;
+    engine::TemplateRef impactPrefab;  // dust and sparks where a shot strikes scenery
     engine::Ref<BulletTimeController> bulletTimeController;
     float shootingForce = 15;
     int leftBulletCount = 0;
@@ -129,6 +130,8 @@ public:
     void StopAllEnemiesAnimation();
     void StartAllEnemiesAnimation();
     void OnHitPlayer();
+    // Dust and sparks at a shot's strike on scenery, facing back along the surface.
+    void SpawnImpact(const engine::RaycastHit& hit);
     void SpawnWallDecal(const engine::RaycastHit& hit);
     void StartCrawling();
     void EndCrawling();

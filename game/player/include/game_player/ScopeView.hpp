@@ -36,6 +36,10 @@ public:
     // Shows the hit marker (a kill under the crosshair) for hitMarkerSeconds of real time.
     void ShowHitMarker();
     bool HitMarkerShown() const;
+    // The shot seen from behind the scope: a flash at the lens's foot and a spent case thrown clear.
+    void ShowShotKick();
+    bool ShotKickShown() const { return _kickTime < kKickSeconds; }
+    static constexpr float kKickSeconds = 0.5f;
 
     void Start() override;
     void LateUpdate() override;
@@ -47,6 +51,10 @@ private:
     float _hitMarkerLeft = 0;
     engine::Ref<engine::UiImage> _vignette, _hitMarker, _crosshairShadow;
     engine::Ref<engine::UiRect> _rimTop, _rimBottom;
+    engine::Ref<engine::UiImage> _flash, _shell;
+    float _kickTime = kKickSeconds;
+    int _lastBullets = -1;
+    float _lensDiameter = 720;
 };
 
 // Procedural pictures of the overlays (RGBA, straight alpha).
@@ -55,6 +63,8 @@ std::shared_ptr<engine::Image> Vignette(int size);        // clear middle, dark 
 std::shared_ptr<engine::Image> HitMarker(int size);       // four short white strokes around the centre
 std::shared_ptr<engine::Image> Arrow(int size);           // a white arrow head pointing right
 std::shared_ptr<engine::Image> Disc(int size);            // a soft-edged white disc
+std::shared_ptr<engine::Image> Glow(int size);            // a white glow fading from the middle
+std::shared_ptr<engine::Image> Shell(int size);           // a brass rifle case on its side
 }  // namespace OverlayPictures
 
 }  // namespace game
