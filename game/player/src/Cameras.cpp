@@ -6,6 +6,7 @@
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_input/Input.hpp"
+#include "engine_tween/Tween.hpp"
 #include "engine_render/Components.hpp"
 #include "engine_math/Random.hpp"
 #include "engine_platform/SettingsStore.h"
@@ -76,8 +77,22 @@ void ThirdPersonCamera::HideModelWhenClose() {
     Character* c = target.Get();
     engine::Camera* cam = c ? c->thirdPersonCamera.Get() : nullptr;
     if (!c || !cam || !c->characterCustomization) return;
-    const Vec3 head = c->transform()->Position() + Vec3(0, 1.45f, 0);
-    SetModelHidden(glm::length(cam->transform()->Position() - head) < hideDistance);
+    // Distance to the figure's axis, feet to the top of the head (crouched or standing).
+    const Vec3 feet = c->transform()->Position() + Vec3(0, 0.3f, 0), top = c->transform()->Position() + Vec3(0, 1.85f, 0);
+    auto distance = [&](Vec3 p) {
+        const float t = std::clamp(glm::dot(p - feet, top - feet) / glm::dot(top - feet, top - feet), 0.0f, 1.0f);
+        return glm::length(p - (feet + (top - feet) * t));
+    };
+    // The camera's tween moves it after this runs, by a step that grows frame on frame: judge by
+    // where it is and where it will be two steps on, so the frame it arrives is already clear.
+    const Vec3 p = cam->transform()->Position();
+    const Vec3 ahead = _hasLastCamera ? p + (p - _lastCamera) * 2.0f : p;
+    _lastCamera = p;
+    _hasLastCamera = true;
+    // Flying in or out on a tween, it can cover the last metres between two frames however slow
+    // they are: keep the figure hidden over a wider reach then.
+    const float reach = engine::Tween::IsTweening(cam->transform()) ? hideDistance * 2.0f : hideDistance;
+    SetModelHidden(std::min(distance(p), distance(ahead)) < reach);
 }
 
 void ThirdPersonCamera::SetModelHidden(bool hidden) {

@@ -21,11 +21,16 @@ void ScopeReloadGauge::Start() {
             if (gauge) {
                 gauge->fillAmount = v;
                 // A gauge, not a button: it shows only while the weapon reloads.
-                gauge->gameObject()->SetActive(v < 1.0f);
+                gauge->SetEnabled(v < 1.0f);
             }
         });
     }
-    if (gauge) gauge->gameObject()->SetActive(_value < 1.0f);
+    if (gauge) gauge->SetEnabled(_value < 1.0f);
+}
+
+void ScopeReloadGauge::Awake() {
+    // Hidden from the first drawn frame, before Start has run.
+    if (auto* img = gauge ? gauge.Get() : GetComponent<engine::UiImage>()) img->SetEnabled(_value < 1.0f);
 }
 
 // ---- pictures

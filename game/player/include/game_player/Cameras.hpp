@@ -21,7 +21,7 @@ public:
     engine::Ref<Character> target;
     engine::Ref<engine::Transform> playerControlPivot;
     bool isPlayerControl = false;
-    float hideDistance = 0.9f;  // units from the head inside which the figure is not drawn
+    float hideDistance = 1.6f;   // units from the figure's axis inside which it is not drawn
 
     void LateUpdate() override;
     bool ModelHidden() const { return _modelHidden; }
@@ -31,6 +31,8 @@ private:
     void HideModelWhenClose();
     void SetModelHidden(bool hidden);
     bool _modelHidden = false;
+    bool _hasLastCamera = false;
+    engine::Vec3 _lastCamera{0.0f};
     std::vector<engine::Ref<engine::MeshRenderer>> _hiddenRenderers;
     engine::Vec2 _firstTouchPosition{0.0f}, _lastTouchPosition{0.0f}, _touchDirection{0.0f};
     engine::Vec3 _firstRotation{0.0f};

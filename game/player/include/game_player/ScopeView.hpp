@@ -12,6 +12,7 @@ class ScopeReloadGauge : public engine::Component {
 public:
     engine::Ref<engine::UiImage> gauge;  // the object's own image when empty
 
+    void Awake() override;
     void Start() override;
     float Value() const { return _value; }
     const char* TypeName() const override { return "ScopeReloadGauge"; }
