@@ -207,6 +207,7 @@ bool AimBot::StepScreens() {
 }
 
 void AimBot::Step() {
+    if (_vehicle.Step()) return;
     _phaseTime += Time::unscaledDeltaTime;
     if (_tapFrames > 0) {
         if (--_tapFrames == 0) Release();

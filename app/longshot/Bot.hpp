@@ -11,6 +11,7 @@
 #include "engine_core/Object.hpp"
 #include "engine_math/Math.hpp"
 #include "engine_math/Random.hpp"
+#include "VehicleBot.hpp"
 
 namespace engine {
 class Camera;
@@ -62,6 +63,7 @@ private:
     int _shots = 0;
     int _tapFrames = 0;
     engine::Random _random;
+    VehicleBot _vehicle;  // plays the vehicle levels
     engine::Ref<game::Character> _character;
     std::vector<engine::Ref<game::BaseShootable>> _props;  // shootables that take enemies with them
     int _propsPoint = -1;

@@ -76,6 +76,8 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--clock-offset-hours", out.clockOffsetHours, "Shift the wall clock by H hours (daily gift, contract locks)")
         ->check(CLI::Range(-24.0f * 365, 24.0f * 365));
     app.add_option("--panel", out.panel, "Open a screen (Mission, DailyReward, Story, ...) instead of starting a level");
+    app.add_option("--mission", out.mission, "Play contract N (its vehicle level) at once")->check(CLI::PositiveNumber);
+    app.get_option("--mission")->excludes("--level");
     app.get_option("--bot")->excludes("--script");
     try {
         app.parse(argc, argv);
@@ -234,14 +236,15 @@ int Run(const Options& options) {
         if (name == "GameScene") reporter = Ref<RunReporter>(RunReporter::Attach());
     });
     // A screen of its own (--panel without --level): the bot and scripts play that screen.
-    const bool screens = !options.panel.empty() && options.level <= 0;
-    bool playing = !screens && (options.level > 0 || options.bot || script.has_value());
+    const bool contract = options.mission > 0;
+    const bool screens = (!options.panel.empty() || contract) && options.level <= 0;
+    bool playing = contract || (!screens && (options.level > 0 || options.bot || script.has_value()));
     std::optional<AimBot> bot;
-    if (options.bot && !screens) bot.emplace(options.seed);
+    if (options.bot && (!screens || contract)) bot.emplace(options.seed);
     std::optional<ScreenBot> screenBot;
-    if (options.bot && screens) screenBot.emplace();
+    if (options.bot && screens && !contract) screenBot.emplace();
     std::optional<ScreenOpener> opener;
-    if (!options.panel.empty()) opener.emplace(options.panel);
+    if (!options.panel.empty() || contract) opener.emplace(options.panel, options.mission);
     if (screens) {
         if (!Prefs::HasKey("RemoveAllPrefs2")) {
             Prefs::DeleteAll();
@@ -253,7 +256,7 @@ int Run(const Options& options) {
     }
     int startLevel = options.level;
     // The bot and scripts without a level start where a player does: the first screen of the app.
-    if (startLevel <= 0 && playing && !options.bot && !script) startLevel = std::max(1, Prefs::GetInt("Level", 1));
+    if (startLevel <= 0 && playing && !contract && !options.bot && !script) startLevel = std::max(1, Prefs::GetInt("Level", 1));
     if (startLevel > 0) {
         // As a scene that asked for an immediate start: the stored level, and AutoStart = 0.
         if (!Prefs::HasKey("RemoveAllPrefs2")) {
@@ -281,7 +284,7 @@ int Run(const Options& options) {
             r.storedLevel = Prefs::GetInt("Level", 0);
             if (r.weaponModel.empty()) RunReporter::NoteCarried(r);
         }
-        if (r.level == 0) r.level = levelsDone == 0 ? startLevel : Prefs::GetInt("Level", startLevel);
+        if (r.level == 0) r.level = levelsDone == 0 && !contract ? startLevel : Prefs::GetInt("Level", startLevel);
         r.money = Prefs::GetInt("Money", 0);
         std::cout << r.ToJson() << std::endl;
     };

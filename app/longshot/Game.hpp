@@ -26,6 +26,7 @@ struct Options {
     bool debugView = false;             // start with the debug view open
     float clockOffsetHours = 0;         // shifts the wall clock (daily gift, contract locks)
     std::string panel;                  // open this screen instead of starting a level
+    int mission = 0;                    // > 0: play this contract (its vehicle level) at once
     std::function<void(double)> frameProbe;  // benchmarks: wall seconds of each simulated and drawn frame
     bool noAds = false;                 // run with the ads module's NoAds set
     int levels = 1;                     // levels played in a row by a playing run

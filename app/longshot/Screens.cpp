@@ -2,11 +2,15 @@
 
 #include "StoreBot.hpp"
 
+#include <cstdio>
+
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_input/Input.hpp"
 #include "engine_ui/Layout.hpp"
+#include "game_flow/EventController.hpp"
 #include "game_missions/DailyGiftPanel.hpp"
+#include "game_missions/MissionController.hpp"
 #include "game_missions/MissionPanel.hpp"
 #include "game_missions/StoryPanel.hpp"
 #include "game_ui/UIController.hpp"
@@ -21,6 +25,19 @@ bool ScreenOpener::Step() {
     // The interface is up once its first screen is chosen.
     if (!ui || !ui->CurrentPanel()) return false;
     _opened = true;
+    if (_mission > 0) {
+        ui->OpenUIPanel("Mission");
+        game::MissionController* missions = game::MissionController::Instance();
+        const game::Mission* mission = missions ? missions->FindConfigured(_mission) : nullptr;
+        game::EventController* hub = game::EventController::Instance();
+        if (!mission || !hub) {
+            std::fprintf(stderr, "longshot: no contract %d\n", _mission);
+            return true;
+        }
+        game::Mission chosen = *mission;
+        hub->OnStartVehicleLevel.Raise(&chosen);
+        return true;
+    }
     if (_panel == "Story") {
         game::StoryButton button;
         button.Run();

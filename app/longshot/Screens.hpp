@@ -16,13 +16,14 @@ namespace longshot {
 // Opens a panel by name once the game scene's interface is up, as its menu button would.
 class ScreenOpener {
 public:
-    explicit ScreenOpener(std::string panel) : _panel(std::move(panel)) {}
+    explicit ScreenOpener(std::string panel, int mission = 0) : _panel(std::move(panel)), _mission(mission) {}
     // Call once per frame after World::Frame; true once the panel was opened.
     bool Step();
     bool Opened() const { return _opened; }
 
 private:
     std::string _panel;
+    int _mission = 0;  // > 0: then start this contract, as a tap on its card
     bool _opened = false;
 };
 

@@ -242,6 +242,9 @@ def progression():
         'components': [],
         'children': [
             obj('MissionController', [{'type': 'MissionController', 'priority': 6, 'missionList': {'missions': missions}}]),
+            obj('VehicleLevelController', [{'type': 'VehicleLevelController', 'priority': 7, 'vehicleLevels': [
+                {'levelId': 1, 'path': 'VehicleLevels/City_Downtown'}, {'levelId': 2, 'path': 'VehicleLevels/Desert_Convoy'},
+                {'levelId': 3, 'path': 'VehicleLevels/City_Harbour'}, {'levelId': 4, 'path': 'VehicleLevels/Desert_Canyon'}]}]),
             obj('DailyRewards', [{'type': 'DailyRewardController'},
                                  {'type': 'DailyRewards', 'rewards': rewards, 'dailyRewardController': 'daily'}], id='daily'),
         ],

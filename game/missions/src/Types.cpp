@@ -5,6 +5,8 @@
 #include "game_missions/MissionPanel.hpp"
 #include "game_missions/Missions.hpp"
 #include "game_missions/StoryPanel.hpp"
+#include "game_missions/VehicleLevel.hpp"
+#include "game_player/Vehicle.hpp"
 
 namespace game {
 
@@ -135,6 +137,34 @@ void RegisterMissionTypes() {
         .Field("storyPages", &StoryPanel::storyPages)
         .Field("blockGap", &StoryPanel::blockGap);
     r.Component<StoryButton>("StoryButton");
+
+    RegisterVehicleTypes();
+    r.Component<VehicleRig>("VehicleRig")
+        .Field("rig", &VehicleRig::rig)
+        .Field("vehicleWeaponHolder", &VehicleRig::vehicleWeaponHolder)
+        .Field("minigunModel", &VehicleRig::minigunModel)
+        .Field("muzzlePoint", &VehicleRig::muzzlePoint)
+        .Field("weaponAudioSource", &VehicleRig::weaponAudioSource)
+        .Field("weaponMuzzlePrefab", &VehicleRig::weaponMuzzlePrefab)
+        .Field("metalImpactPrefab", &VehicleRig::metalImpactPrefab)
+        .Field("concreteImpactPrefab", &VehicleRig::concreteImpactPrefab)
+        .Field("vehicleCamera", &VehicleRig::vehicleCamera)
+        .Field("cameraController", &VehicleRig::cameraController)
+        .Field("spawner", &VehicleRig::spawner)
+        .Field("moveSpeed", &VehicleRig::moveSpeed)
+        .Field("playerHealth", &VehicleRig::playerHealth)
+        .Field("timeLimit", &VehicleRig::timeLimit);
+    r.Record<VehicleLevelEntry>("VehicleLevelEntry").Field("levelId", &VehicleLevelEntry::levelId).Field("path", &VehicleLevelEntry::path);
+    r.Component<VehicleLevelController>("VehicleLevelController")
+        .Base<BaseController>()
+        .Field("vehicleLevels", &VehicleLevelController::vehicleLevels);
+    r.Component<VehicleHud>("VehicleHud")
+        .Field("healthFill", &VehicleHud::healthFill)
+        .Field("carsText", &VehicleHud::carsText)
+        .Field("timeText", &VehicleHud::timeText)
+        .Field("crosshair", &VehicleHud::crosshair)
+        .Field("targetGroup", &VehicleHud::targetGroup)
+        .Field("targetFill", &VehicleHud::targetFill);
 }
 
 }  // namespace game

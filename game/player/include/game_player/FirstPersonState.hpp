@@ -8,6 +8,7 @@
 #include "engine_core/Routine.hpp"
 #include "engine_physics/Physics.hpp"
 #include "game_player/State.hpp"
+#include "game_player/Vehicle.hpp"
 
 namespace game {
 
@@ -79,10 +80,5 @@ public:
     const char* Name() const override { return "JumpState"; }
 };
 
-// The vehicle level's mounted gun (a later part of the game fills it in).
-class VehicleDrivingState : public State {
-public:
-    const char* Name() const override { return "VehicleDrivingState"; }
-};
 
 }  // namespace game
