@@ -111,4 +111,24 @@ TEST_F(ScreensE2e, TheStoryPlaysToTheMenu) {
     EXPECT_EQ(s.line.value("panel", ""), "Menu") << s.line;
 }
 
+TEST_F(ScreensE2e, TheBotWinsEveryContractAndTheContractRests) {
+    const int prices[] = {1500, 2000, 2500, 3000};
+    int money = 0;
+    for (int mission = 1; mission <= 4; ++mission) {
+        Screen s = Open("--mission " + std::to_string(mission) + " --bot --seed 1 --max-seconds 200", dir);
+        ASSERT_EQ(s.exitCode, 0) << s.err;
+        EXPECT_EQ(s.line.value("result", ""), "won") << "contract " << mission << ": " << s.line;
+        money += prices[mission - 1];
+        EXPECT_EQ(s.line.value("money", -1), money) << "contract " << mission << " pays its price once";
+        auto state = nlohmann::json::parse(StoredText("Mission"), nullptr, false);
+        ASSERT_TRUE(state.is_object());
+        EXPECT_FALSE(state["missions"][mission - 1]["isActive"].get<bool>()) << "a played contract rests four hours";
+    }
+}
+
+TEST_F(ScreensE2e, AContractWithoutAVehicleLevelSaysSo) {
+    Screen s = Open("--mission 9 --bot --max-seconds 5", dir);
+    EXPECT_NE(s.err.find("no contract 9"), std::string::npos) << s.err;
+}
+
 }  // namespace

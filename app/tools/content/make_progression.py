@@ -227,6 +227,36 @@ def story_panel():
         label('Hint', at(0.5, 0, 700, 60, 0, 60), 'TAP TO GO ON', 30, '#6E7888', 4, True),
     ])
 
+# ---- vehicle screen
+
+def bar(name, r, fill_id, color, back='#141820C0'):
+    return obj(name, [r, image(back, 'Sprites/Ui/Bar')], [
+        obj('Fill', [stretch(4), image(color, 'Sprites/Ui/Bar', imageType=1, fillMethod=0, fillOrigin=0, fillAmount=1)], id=fill_id)])
+
+def vehicle_panel():
+    return obj('VehicleGamePanel', [
+        stretch(),
+        {'type': 'VehicleGamePanel', 'panelName': 'VehicleGame'},
+        {'type': 'VehicleHud', 'healthFill': 'vHealth', 'carsText': 'vCars', 'timeText': 'vTime', 'crosshair': 'vCross',
+         'targetGroup': 'vTarget', 'targetFill': 'vTargetFill'},
+    ], [
+        obj('Armor', [at(0, 1, 420, 110, 170, -50, (0, 1))], [
+            label('Label', at(0, 1, 420, 44, 0, 0, (0, 1)), 'ARMOR', 30, '#F2E8D5', 3, True),
+            bar('Bar', at(0, 0, 420, 40, 0, 10, (0, 0)), 'vHealth', '#4CB86A'),
+        ]),
+        obj('Cars', [at(1, 1, 300, 90, -40, -60, (1, 1)), image('#141820C0', 'Sprites/Ui/Pill')],
+            [label('Text', stretch(10), 'CARS 0/0', 40, INK, 4, True, id='vCars')]),
+        obj('Time', [at(0.5, 1, 200, 80, 0, -60, (0.5, 1)), image('#141820C0', 'Sprites/Ui/Pill')],
+            [label('Text', stretch(8), '0:00', 40, INK, 4, True, id='vTime')]),
+        obj('Crosshair', [at(0.5, 0.5, 110, 110), image('#FFFFFFD8', 'Sprites/Ui/Ring')], [
+            obj('Dot', [at(0.5, 0.5, 14, 14), image('#FFFFFF', 'Sprites/Ui/Circle')])], id='vCross'),
+        obj('Target', [at(0.5, 0.5, 220, 60, 0, 110)], [
+            label('Label', at(0.5, 1, 220, 30, 0, 0, (0.5, 1)), 'ENEMY CAR', 24, '#FFB08A', 4, True),
+            bar('Bar', at(0.5, 0, 220, 24, 0, 0, (0.5, 0)), 'vTargetFill', '#E0402A'),
+        ], id='vTarget', active=False),
+        label('Hint', at(0.5, 0, 900, 70, 0, 240), 'DRAG TO AIM \u2014 THE GUN FIRES ON ITS OWN', 30, '#F2E8D5C0', 4, True),
+    ])
+
 # ---- controllers
 
 def progression():
@@ -255,4 +285,5 @@ if __name__ == '__main__':
     write('DailyRewardPanel', daily_panel())
     write('StoryPanel', story_panel())
     write('Progression', progression())
+    write('VehicleGamePanel', vehicle_panel())
     print('wrote', PARTS)

@@ -36,7 +36,7 @@ def box_collider(size, center=(0, 0, 0), trigger=False):
 
 write('Effects/MetalImpact', {'name': 'MetalImpact', 'components': [
     {'type': 'ParticleSystem', 'duration': 0.1, 'burstCount': 14, 'emissionRate': 0, 'lifetime': 0.35, 'startSpeed': 7,
-     'startSize': 0.09, 'endSize': 0.02, 'startColor': '#FFE08A', 'endColor': '#FF7A1A00', 'gravity': 1.2,
+     'startSize': 0.22, 'endSize': 0.05, 'startColor': '#FFE08A', 'endColor': '#FF7A1A00', 'gravity': 1.2,
      'spreadAngle': 55, 'additive': True, 'maxParticles': 20},
     {'type': 'AutoDestroy', 'lifetime': 1.0}]})
 write('Effects/ConcreteImpact', {'name': 'ConcreteImpact', 'components': [
@@ -45,8 +45,8 @@ write('Effects/ConcreteImpact', {'name': 'ConcreteImpact', 'components': [
      'spreadAngle': 40, 'drag': 1.5, 'maxParticles': 14},
     {'type': 'AutoDestroy', 'lifetime': 1.5}]})
 write('Effects/MinigunFlash', {'name': 'MinigunFlash', 'components': [
-    {'type': 'ParticleSystem', 'duration': 0.05, 'burstCount': 8, 'emissionRate': 0, 'lifetime': 0.07, 'startSpeed': 4,
-     'startSize': 0.35, 'endSize': 0.1, 'startColor': '#FFF1B0', 'endColor': '#FF8A2A00', 'spreadAngle': 18,
+    {'type': 'ParticleSystem', 'duration': 0.05, 'burstCount': 8, 'emissionRate': 0, 'lifetime': 0.1, 'startSpeed': 4,
+     'startSize': 0.45, 'endSize': 0.12, 'startColor': '#FFF1B0', 'endColor': '#FF8A2A00', 'spreadAngle': 18,
      'additive': True, 'maxParticles': 10},
     {'type': 'AutoDestroy', 'lifetime': 0.5}]})
 
@@ -98,7 +98,7 @@ for c in CARS:
 # ---- levels
 
 BLOCK = 60.0
-BLOCKS = 4
+BLOCKS = 5
 
 def city_block(i, rnd, night):
     z0 = i * BLOCK - BLOCK / 2
@@ -131,8 +131,9 @@ def city_block(i, rnd, night):
                                  children=[mesh('Bulb', (-side * 3, 0.5, 0), (6, 0.02, 1.5), '#FFF2C0', emission='#FFE08A')]))
             z += w + rnd.uniform(1, 4)
     return {'name': 'Block%d' % i, 'position': [0, 0, z0], 'components': [
+        {'type': 'Rigidbody', 'isKinematic': True, 'useGravity': False},
         {'type': 'CityBlockController', 'zPos': BLOCK * BLOCKS},
-        box_collider((30, 8, 1), (0, 3, BLOCK - 0.5), True)], 'children': kids}
+        box_collider((30, 8, 28), (0, 3, BLOCK + 15), True)], 'children': kids}
 
 def desert_block(i, rnd):
     z0 = i * BLOCK - BLOCK / 2
@@ -164,8 +165,9 @@ def desert_block(i, rnd):
     dune_h = rnd.uniform(6, 14)
     kids.append(mesh('Mesa', (rnd.choice((-1, 1)) * rnd.uniform(55, 80), dune_h / 2, BLOCK / 2), (30, dune_h, 22), '#B0603A'))
     return {'name': 'Block%d' % i, 'position': [0, 0, z0], 'components': [
+        {'type': 'Rigidbody', 'isKinematic': True, 'useGravity': False},
         {'type': 'CityBlockController', 'zPos': BLOCK * BLOCKS},
-        box_collider((30, 8, 1), (0, 3, BLOCK - 0.5), True)], 'children': kids}
+        box_collider((30, 8, 28), (0, 3, BLOCK + 15), True)], 'children': kids}
 
 def player_rig(theme):
     truck = '#3A4A3A' if theme == 'desert' else '#2E3A4E'
@@ -175,22 +177,23 @@ def player_rig(theme):
         {'name': 'EnemySpawnPoint', 'tag': 'EnemySpawnPoint', 'position': [0, 0, -75]},
         mesh('Bed', (0, 1.0, 0.2), (2.2, 0.3, 2.6), truck),
         mesh('Rail', (0, 1.35, 1.45), (2.2, 0.4, 0.08), '#1E242C'),
-        {'name': 'GunMount', 'id': 'gunMount', 'position': [0, 2.05, 0.9], 'children': [
-            mesh('Pivot', (0, -0.25, 0), (0.3, 0.5, 0.3), '#222428', 4),
-            {'name': 'Minigun', 'id': 'minigun', 'position': [0, 0.05, 0.55], 'children': [
-                mesh('Housing', (0, 0, 0), (0.34, 0.34, 0.7), '#2A2C30'),
-                mesh('Barrels', (0, 0, 0.75), (0.2, 0.55, 0.2), '#3A3C40', 4, rot=(90, 0, 0)),
-                mesh('GripL', (-0.28, -0.08, -0.35), (0.08, 0.2, 0.08), '#121212'),
-                mesh('GripR', (0.28, -0.08, -0.35), (0.08, 0.2, 0.08), '#121212'),
-                {'name': 'Muzzle', 'id': 'muzzle', 'position': [0, 0, 1.35]},
+        {'name': 'GunMount', 'id': 'gunMount', 'position': [0, 2.05, 0.55], 'children': [
+            {'name': 'Minigun', 'id': 'minigun', 'position': [0, 0.0, 0.45], 'children': [
+                mesh('Housing', (0, 0, 0), (0.26, 0.24, 0.5), '#5A606A'),
+                mesh('Drum', (0.2, -0.05, -0.05), (0.16, 0.2, 0.3), '#3E444C'),
+                mesh('Barrels', (0, 0, 0.62), (0.13, 0.38, 0.13), '#787E88', 4, rot=(90, 0, 0)),
+                mesh('Tip', (0, 0, 1.0), (0.16, 0.03, 0.16), '#2A2C30', 4, rot=(90, 0, 0)),
+                mesh('GripL', (-0.2, -0.06, -0.28), (0.06, 0.16, 0.06), '#121212'),
+                mesh('GripR', (0.2, -0.06, -0.28), (0.06, 0.16, 0.06), '#121212'),
+                {'name': 'Muzzle', 'id': 'muzzle', 'position': [0, 0, 1.05]},
                 # the gunner's gloved hands on the grips
                 {'name': 'Gunner', 'id': 'gunner', 'children': [
-                    mesh('HandL', (-0.28, -0.02, -0.42), (0.13, 0.11, 0.16), '#4A3A2A'),
-                    mesh('HandR', (0.28, -0.02, -0.42), (0.13, 0.11, 0.16), '#4A3A2A')]},
+                    mesh('HandL', (-0.2, 0.0, -0.33), (0.1, 0.09, 0.13), '#5A4632'),
+                    mesh('HandR', (0.2, 0.0, -0.33), (0.1, 0.09, 0.13), '#5A4632')]},
             ]},
         ]},
         {'name': 'GunAudio', 'id': 'gunAudio', 'components': [{'type': 'AudioSource', 'clip': 'Audio/Shot', 'playOnAwake': False, 'volume': 0.5}]},
-        {'name': 'CameraParent', 'id': 'camParent', 'position': [0, 2.65, 0.3], 'components': [
+        {'name': 'CameraParent', 'id': 'camParent', 'position': [0, 2.62, -0.25], 'components': [
             {'type': 'VehicleCameraController', 'soldier': 'gunner', 'firstPersonCamera': 'vcam', 'firstPersonCameraParent': 'camParent',
              'firstPersonSwayTransform': 'sway', 'swayMultiple': 0.35}],
          'children': [{'name': 'Sway', 'id': 'sway', 'children': [

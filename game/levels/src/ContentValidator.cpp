@@ -28,7 +28,9 @@
 #include "game_flow/GameManager.hpp"
 #include "game_levels/LevelAssets.hpp"
 #include "game_levels/LevelConfig.hpp"
+#include "game_levels/LevelObjects.hpp"
 #include "game_player/LevelProperty.hpp"
+#include "game_player/Vehicle.hpp"
 #include "game_player/PointController.hpp"
 
 namespace game {
@@ -81,6 +83,23 @@ struct Checker {
         for (engine::Collider* c : root->GetComponentsInChildren<engine::Collider>(true))
             if (!c->isTrigger && c->gameObject()->CompareTag("Enemy") && !c->attachedRigidbody())
                 Add(file, c->gameObject()->Name(), "Rigidbody", "an enemy's collider in a level with water needs a rigid body");
+    }
+
+    // Each car template serves once: a vehicle level can't ask for more cars than its spawner has.
+    void CheckVehicleLevel(const std::string& file, engine::GameObject* root) {
+        for (VehicleLevelProperty* level : root->GetComponentsInChildren<VehicleLevelProperty>(true)) {
+            Spawner* spawner = level->spawner ? level->spawner->GetComponent<Spawner>() : nullptr;
+            if (!spawner) {
+                Add(file, level->gameObject()->Name(), "VehicleLevelProperty.spawner", "no enemy-car spawner");
+                continue;
+            }
+            const int templates = static_cast<int>(spawner->_carPrefabs.size());
+            if (level->enemyCarsCount > templates)
+                Add(file, level->gameObject()->Name(), "VehicleLevelProperty.enemyCarsCount",
+                    std::to_string(level->enemyCarsCount) + " cars but the spawner has " + std::to_string(templates) + " car templates");
+            for (const auto& car : spawner->_carPrefabs)
+                if (!car.Get()) Add(file, spawner->gameObject()->Name(), "Spawner.carPrefabs", "car template not found: " + car.path);
+        }
     }
 
     void CheckEnemies(const std::string& file, engine::GameObject* root) {
@@ -396,6 +415,7 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot, const st
                 Checker::FreshWorld(world);
                 engine::GameObject* root = engine::SceneLoader::Instantiate(path);
                 checker.CheckEnemies(file, root);
+                checker.CheckVehicleLevel(file, root);
             }
         } catch (const std::exception& e) {
             checker.AddError(file, e);

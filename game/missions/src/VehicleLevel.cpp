@@ -19,6 +19,7 @@
 namespace game {
 
 void VehicleLevelController::OnDestroy() {
+    EnemyVehicleController::OnDamagePlayer.RemoveAll(this);  // a process-wide event: leave nothing behind
     if (_instance.Get() == this) _instance = {};
 }
 

@@ -140,7 +140,8 @@ void VehicleDrivingState::Shoot(const engine::RaycastHit& hit, bool isEnemy) {
 void VehicleDrivingState::UpdateRotation(engine::Vec3 euler) {
     engine::Transform* holder = vehicleWeaponHolder.Get();
     if (!holder) return;
-    engine::Quat target = engine::Math::Euler({-euler.x, euler.y, 0});
+    // The barrels follow the crosshair: pitch down when the camera looks down.
+    engine::Quat target = engine::Math::Euler({euler.x, euler.y, 0});
     if (engine::Transform* parent = holder->Parent()) target = parent->Rotation() * target;
     holder->SetRotation(engine::Math::Slerp(holder->Rotation(), target, 15 * engine::Time::deltaTime));
 }
