@@ -11,6 +11,7 @@
 #include "engine_core/Transform.hpp"
 #include "engine_platform/Log.h"
 #include "engine_render/Components.hpp"
+#include "engine_render/Culling.hpp"
 #include "engine_render/ParticleSystem.hpp"
 #include "engine_ui/DrawList.hpp"
 
@@ -507,8 +508,9 @@ void Renderer::DrawFrame(int width, int height) {
         glDisable(GL_BLEND);
         // Opaque near to far so the depth test rejects hidden pixels early.
         std::vector<std::pair<float, MeshRenderer*>> opaque;
+        const Frustum frustum = Frustum::FromViewProj(viewProj);
         for (MeshRenderer* r : meshes) {
-            if (!visible(r)) continue;
+            if (!visible(r) || !InView(frustum, *r)) continue;
             float d = glm::length(r->transform()->Position() - cam.position);
             (r->material.transparent ? transparent : opaque).push_back({d, r});
         }

@@ -1,0 +1,92 @@
+// One rendered frame of the busiest shipped level at 1280x720 on llvmpipe, from
+// its first shooting point: the run view (wide) and the scope view (narrow),
+// with the draw calls each submits. Mesa's thread count comes from
+// LP_NUM_THREADS (the phone budget is measured with 2).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "Game.hpp"
+#include "engine_audio/Audio.hpp"
+#include "engine_camera/Camera.hpp"
+#include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_core/World.hpp"
+#include "engine_data/Assets.hpp"
+#include "engine_nav/Nav.hpp"
+#include "engine_physics/Physics.hpp"
+#include "engine_platform/Log.h"
+#include "engine_platform/Paths.h"
+#include "engine_platform/SettingsStore.h"
+#include "engine_render/Components.hpp"
+#include "engine_render/Renderer.hpp"
+#include "engine_tween/Tween.hpp"
+#include "game_combat/Combat.hpp"
+#include "game_levels/LevelAssets.hpp"
+#include "game_player/LevelProperty.hpp"
+#include "game_player/PointController.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kBusiestLevel = "City2_Barricade";  // level 49
+
+void BM_LevelView(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const bool scope = state.range(0) != 0;
+    Log::SetStderr(false);
+    Prefs::Use(SettingsStore::InMemory());
+    Paths::SetContentRoots({LS_CONTENT_DIR});
+    longshot::RegisterAllTypes();
+    World world;
+    WindowOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.offscreen = true;
+    o.vsync = false;
+    RenderSystem* render = Render::Install(world, o);
+    if (!render) {
+        state.SkipWithError("no GLES 3.0 context");
+        return;
+    }
+    Tweens::Install(world);
+    Physics::Install(world);
+    Nav::Install(world);
+    Audio::Install(world, true);
+    auto* sun = GameObject::Create("Sun");
+    sun->tag = "DirectionalLight";
+    sun->AddComponent<Light>();
+    auto asset = game::LevelAssets::Load(kBusiestLevel);
+    if (!asset) {
+        state.SkipWithError("no busiest level");
+        return;
+    }
+    game::BuiltLevel level = game::BuildLevelContent(*asset);
+    // From the first point towards its first enemy, as the scope sees it.
+    Vec3 eye(0, 1.6f, 0), target(0, 1.6f, 30);
+    if (!level.property->points.empty())
+        if (auto* point = level.property->points[0].Get()) {
+            eye = point->transform()->Position() + Vec3(0, 1.6f, 0);
+            if (!point->enemyControllers.empty())
+                if (auto* e = point->enemyControllers[0].Get()) target = e->transform()->Position() + Vec3(0, 1.3f, 0);
+        }
+    auto* camObj = GameObject::Create("Main Camera");
+    camObj->transform()->SetPosition(eye);
+    camObj->transform()->SetRotation(Math::LookRotation(target - eye));
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->fieldOfView = scope ? 12.0f : 60.0f;
+    world.RunFrames(3, 1.0f / 60.0f);
+    Renderer& r = render->GetRenderer();
+    for (auto _ : state) {
+        world.Frame(1.0f / 60.0f);
+        // Wait for the GPU so the time covers the whole frame, not just command submission.
+        Image px = r.ReadPixels(1, 1);
+        benchmark::DoNotOptimize(px.pixels.data());
+    }
+    state.counters["drawCalls"] = r.Stats().drawCalls;
+    state.counters["triangles"] = r.Stats().triangles;
+}
+BENCHMARK(BM_LevelView)->ArgName("scope")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
