@@ -384,7 +384,8 @@ TEST_F(E2eTest, FromLevelFourTheBotPassesTheDailyRewardAndTheRatingPromptOnce) {
 }
 
 TEST_F(E2eTest, PauseThenRestartReplaysTheLevelAndMenuLeavesIt) {
-    // At 1280x720: the pause button at the top left, then restart or main menu on the pause screen.
+    // At 1280x720: the pause button at the top left, then restart or main menu on the pause screen
+    // (tapped where the buttons are with or without a banner lifting the card).
     struct Case {
         const char* script;
         int starts;

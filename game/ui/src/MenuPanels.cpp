@@ -586,6 +586,11 @@ void RatingPromptHost::OnDestroy() {
     if (modules::Ratavo* rating = Modules::Rating()) rating->ClearView(_viewId);
 }
 
+void BannerClearance::Update() {
+    if (auto* rect = GetComponent<engine::UiRect>())
+        rect->anchoredPosition.y = AdsController::IsBannerShowing() ? withBanner : withoutBanner;
+}
+
 // ---------------------------------------------------------------- pause and back
 
 void PauseControls::Awake() {

@@ -59,6 +59,9 @@ void RegisterMenuTypes() {
         .Field("continueObject", &RateUsPopup::continueObject)
         .Field("thanksTextMesh", &RateUsPopup::thanksTextMesh)
         .Field("litColor", &RateUsPopup::litColor);
+    r.Component<BannerClearance>("BannerClearance")
+        .Field("withBanner", &BannerClearance::withBanner)
+        .Field("withoutBanner", &BannerClearance::withoutBanner);
     r.Component<RatingPromptHost>("RatingPromptHost").Field("popupName", &RatingPromptHost::popupName);
     r.Component<PauseControls>("PauseControls")
         .Field("pauseButton", &PauseControls::pauseButton)

@@ -249,7 +249,7 @@ def settings_popup():
         ]),
     ]
     buttons[0]['children'][0]['id'] = 'setResumeText'
-    card = obj('Card', [rect(size=(900, 900)), image(CARD, 'Sprites/Ui/Card', True)], [
+    card = obj('Card', [rect(size=(900, 900)), image(CARD, 'Sprites/Ui/Card', True), {'type': 'BannerClearance'}], [
         obj('Accent', [rect((0.5, 1), size=(160, 12), pos=(0, -34)), image(ORANGE, 'Sprites/Ui/Pill')]),
         obj('Title', [rect((0.5, 1), pos=(0, -95), size=(700, 100)), text('SETTINGS', 64, CREAM, True)], oid='setTitle'),
     ] + rows + buttons)
@@ -269,7 +269,7 @@ def rate_popup():
         stars.append(obj('Star%d' % (i + 1), [rect((0.5, 0.5), pos=(-300 + 150 * i, 0), size=(130, 130)),
                                                image('#FFFFFF59', 'Sprites/Menu/Star', True),
                                                {'type': 'UiButton', 'pressedScale': 0.85}], oid='star%d' % i))
-    card = obj('Card', [rect(size=(900, 760)), image(CARD, 'Sprites/Ui/Card', True)], [
+    card = obj('Card', [rect(size=(900, 760)), image(CARD, 'Sprites/Ui/Card', True), {'type': 'BannerClearance'}], [
         obj('Accent', [rect((0.5, 1), size=(160, 12), pos=(0, -34)), image(ORANGE, 'Sprites/Ui/Pill')]),
         obj('Title', [rect((0.5, 1), pos=(0, -110), size=(780, 100)), text('Enjoying Longshot?', 62, CREAM, True)]),
         obj('Continue', [rect((0.5, 1), pos=(0, -230), size=(780, 120))], [

@@ -264,6 +264,16 @@ private:
     bool _wired = false;
 };
 
+// Lifts a popup's card while a banner shows, so its bottom buttons stay clear of it.
+class BannerClearance : public engine::Component {
+public:
+    float withBanner = 75;    // anchored y while a banner shows (half its height)
+    float withoutBanner = 0;
+
+    void Update() override;
+    const char* TypeName() const override { return "BannerClearance"; }
+};
+
 void RegisterMenuTypes();
 
 }  // namespace game
