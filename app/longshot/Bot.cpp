@@ -196,10 +196,41 @@ bool AimBot::StepScreens() {
         return true;
     }
     auto* ui = game::BaseUIController::Instance();
-    if (auto* over = ui ? dynamic_cast<game::GameOverPanel*>(ui->CurrentPanel()) : nullptr;
-        over && over->gameObject()->ActiveInHierarchy()) {
+    game::BasePanel* current = ui ? ui->CurrentPanel() : nullptr;
+    if (auto* over = dynamic_cast<game::GameOverPanel*>(current); over && over->gameObject()->ActiveInHierarchy()) {
         _screenWait += Time::unscaledDeltaTime;
-        if (_screenWait > 0.6f && TapButton(over->actionButton.Get())) _screenWait = 0;
+        if (_screenWait < 0.6f) return true;
+        auto visible = [](const Ref<UiButton>& b) {
+            return b && b->gameObject()->ActiveInHierarchy() && b->IsInteractable();
+        };
+        if (_askedOn.Get() != over) {
+            _askedOn = Ref<engine::Object>(over);
+            _tried.clear();
+        }
+        // One rewarded try per offer; when the video is refused, the plain way on.
+        auto rewardedOr = [&](const Ref<UiButton>& rewarded, const Ref<UiButton>& plain) {
+            bool tried = std::any_of(_tried.begin(), _tried.end(), [&](const Ref<UiButton>& t) { return t.Get() == rewarded.Get(); });
+            if (_rewarded && !tried && visible(rewarded)) {
+                _tried.push_back(rewarded);
+                return TapButton(rewarded.Get());
+            }
+            return visible(plain) && TapButton(plain.Get());
+        };
+        bool tapped = false;
+        if (over->progressContent && over->progressContent->ActiveInHierarchy())
+            tapped = rewardedOr(over->progressContentRewardedButton, over->progressContentContinueButton);
+        else if (over->successContent && over->successContent->ActiveInHierarchy())
+            tapped = rewardedOr(over->rewardedButton, over->continueButton);
+        else if (over->failedContent && over->failedContent->ActiveInHierarchy()) {
+            tapped = rewardedOr(over->rewardedFailButton, over->continueFailButton);
+            if (!tapped && visible(over->restartFailButton)) tapped = TapButton(over->restartFailButton.Get());
+        }
+        if (tapped) _screenWait = 0;
+        return true;
+    }
+    if (auto* menu = dynamic_cast<game::MenuPanel*>(current); menu && menu->gameObject()->ActiveInHierarchy()) {
+        _screenWait += Time::unscaledDeltaTime;
+        if (_screenWait > 0.8f && TapButton(menu->playButton.Get())) _screenWait = 0;
         return true;
     }
     _screenWait = 0;

@@ -27,7 +27,9 @@ namespace longshot {
 
 class AimBot {
 public:
-    explicit AimBot(unsigned seed) : _random(seed) {}
+    // rewarded: take the rewarded offers of the game-over screen (doubled
+    // prize, continue, unlock) instead of the plain ways on.
+    explicit AimBot(unsigned seed, bool rewarded = false) : _random(seed), _rewarded(rewarded) {}
     // Decides this frame's pointer events; call before World::Frame.
     void Step();
 
@@ -68,6 +70,9 @@ private:
     std::vector<engine::Ref<game::BaseShootable>> _props;  // shootables that take enemies with them
     int _propsPoint = -1;
     float _screenWait = 0;  // unscaled seconds a screen has been waiting for the bot
+    bool _rewarded = false;
+    engine::Ref<engine::Object> _askedOn;          // the game-over screen of this scene
+    std::vector<engine::Ref<engine::UiButton>> _tried;  // its rewarded buttons already pressed
 };
 
 }  // namespace longshot

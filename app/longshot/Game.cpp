@@ -37,6 +37,7 @@
 #include "engine_ui/Ui.hpp"
 #include "game_economy/DatabaseConfig.hpp"
 #include "game_levels/Levels.hpp"
+#include "game_ui/GameOverPanel.hpp"
 #include "game_ui/UIController.hpp"
 #include "game_services/AdsController.hpp"
 #include "game_services/AdsModule.hpp"
@@ -66,6 +67,8 @@ int ParseOptions(int argc, char** argv, Options& out) {
     app.add_flag("--verbose", out.verbose, "Print every log line on standard error");
     app.add_flag("--bot", out.bot, "An aiming bot plays the level");
     app.add_flag("--debug-view", out.debugView, "Start with the debug view open (the ` key or F1 toggles it)");
+    app.add_flag("--bot-rewarded", out.botRewarded, "With --bot: take the doubled prize, the continue and the unlock for a rewarded video")
+        ->needs("--bot");
     app.add_flag("--no-ads", out.noAds, "No banner, interstitial or app-open ads (rewarded videos still play)");
     app.add_option("--levels", out.levels, "Play this many levels in a row (one report line each)")->check(CLI::Range(1, 100));
     app.add_option("--script", out.script, "Replay a JSON list of pointer events")->check(CLI::ExistingFile);
@@ -113,6 +116,22 @@ std::string NumberedShot(const std::string& path, int index) {
     char num[16];
     std::snprintf(num, sizeof num, "-%03d", index);
     return (p.parent_path() / (p.stem().string() + num + p.extension().string())).string();
+}
+
+// The scene's game-over screen, or null.
+game::GameOverPanel* GameOverScreen() {
+    auto* ui = game::BaseUIController::Instance();
+    return ui ? dynamic_cast<game::GameOverPanel*>(ui->GetPanel("GameOver")) : nullptr;
+}
+
+// Whether a finished level can be reported: at once for scripts and replays;
+// for the bot once the screen has paid out or chosen its way out.
+bool GameOverSettled(bool bot, float sinceGameOver) {
+    if (sinceGameOver < 0.5f) return false;
+    game::GameOverPanel* over = GameOverScreen();
+    if (!bot || !over || !over->gameObject()->ActiveInHierarchy()) return true;
+    if (over->MoneyAnimationDone() || over->Leaving()) return true;
+    return sinceGameOver > 120.0f;  // a screen that waits for ever still gets its report
 }
 
 }  // namespace
@@ -240,7 +259,7 @@ int Run(const Options& options) {
     const bool screens = (!options.panel.empty() || contract) && options.level <= 0;
     bool playing = contract || (!screens && (options.level > 0 || options.bot || script.has_value()));
     std::optional<AimBot> bot;
-    if (options.bot && (!screens || contract)) bot.emplace(options.seed);
+    if (options.bot && (!screens || contract)) bot.emplace(options.seed, options.botRewarded);
     std::optional<ScreenBot> screenBot;
     if (options.bot && screens && !contract) screenBot.emplace();
     std::optional<ScreenOpener> opener;
@@ -285,6 +304,7 @@ int Run(const Options& options) {
             if (r.weaponModel.empty()) RunReporter::NoteCarried(r);
         }
         if (r.level == 0) r.level = levelsDone == 0 && !contract ? startLevel : Prefs::GetInt("Level", startLevel);
+        if (const game::GameOverPanel* over = GameOverScreen(); over && over->IsSuccess()) r.earned = over->CalculateScore();
         r.money = Prefs::GetInt("Money", 0);
         std::cout << r.ToJson() << std::endl;
     };
@@ -343,10 +363,11 @@ int Run(const Options& options) {
             if (script && !bot && player.Finished() && !(reporter && reporter->finished) &&
                 Time::unscaledTime > player.LastEventTime() + kScriptGraceSeconds)
                 break;
+            if (playing && reporter && !reporter->finished) finishedAt = -1;  // a continue reopened the level
             if (playing && reporter && reporter->finished && reporter.Get() != reported.Get()) {
                 // Let the game-over steps that follow the broadcast settle, then report.
                 if (finishedAt < 0) finishedAt = Time::unscaledTime;
-                if (Time::unscaledTime - finishedAt >= 0.5f) {
+                if (GameOverSettled(bot.has_value(), Time::unscaledTime - finishedAt)) {
                     printReport(reporter.Get());
                     reported = reporter;
                     finishedAt = -1;

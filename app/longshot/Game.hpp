@@ -29,6 +29,7 @@ struct Options {
     int mission = 0;                    // > 0: play this contract (its vehicle level) at once
     std::function<void(double)> frameProbe;  // benchmarks: wall seconds of each simulated and drawn frame
     bool noAds = false;                 // run with the ads module's NoAds set
+    bool botRewarded = false;           // the bot takes the rewarded offers (doubled prize, continue, unlock)
     int levels = 1;                     // levels played in a row by a playing run
     bool printSave = false;             // print the stored progress as JSON and exit
     std::string consent;                // "yes" / "no": answers the data-usage question for this run

@@ -71,6 +71,7 @@ std::string LevelReport::ToJson() const {
                         {"bulletTimeShots", bulletTimeShots},
                         {"badges", badges},
                         {"gameSeconds", std::round(static_cast<double>(gameSeconds) * 1000.0) / 1000.0},
+                        {"earned", earned},
                         {"storedLevel", storedLevel},
                         {"money", money}};
     if (!weaponModel.empty()) j["weaponModel"] = weaponModel;

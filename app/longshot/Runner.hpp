@@ -49,6 +49,7 @@ struct LevelReport {
     int bulletTimeShots = 0;  // slow-motion camera sequences shown
     int badges = 0;           // head-shot and multi-kill badges shown
     float gameSeconds = 0;
+    int earned = 0;  // this level's earnings, as the game-over screen counts them
     int storedLevel = 0;
     int money = 0;
     // What the character carried and wore: the weapon model, the scope picture, the outfit id.

@@ -1,5 +1,6 @@
-// Writes the house-ad pictures of the local ad network as PNG files.
-//   game_ads_art <content>/Sprites/Ads
+// Writes the house-ad pictures of the local ad network, and the game-over
+// screen's coin and fail pictures, as PNG files.
+//   game_ads_art <content>/Sprites/Ads [<content>/Sprites/GameOver]
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -23,12 +24,19 @@ Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g
 struct Picture {
     int w, h;
     std::vector<Rgb> px;
-    Picture(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width * height)) {}
+    std::vector<float> alpha;  // coverage; pictures with a background stay opaque
+    Picture(int width, int height, bool clear = false)
+        : w(width), h(height), px(static_cast<std::size_t>(width * height)), alpha(px.size(), clear ? 0.0f : 1.0f) {}
     // y runs up from the bottom edge.
     void Blend(int x, int y, Rgb c, float a) {
         if (x < 0 || y < 0 || x >= w || y >= h || a <= 0) return;
-        Rgb& d = px[static_cast<std::size_t>((h - 1 - y) * w + x)];
-        d = Mix(d, c, std::min(1.0f, a));
+        std::size_t i = static_cast<std::size_t>((h - 1 - y) * w + x);
+        a = std::min(1.0f, a);
+        float out = a + alpha[i] * (1 - a);
+        px[i] = out > 0 ? Rgb{(c.r * a + px[i].r * alpha[i] * (1 - a)) / out, (c.g * a + px[i].g * alpha[i] * (1 - a)) / out,
+                              (c.b * a + px[i].b * alpha[i] * (1 - a)) / out}
+                        : px[i];
+        alpha[i] = out;
     }
     template <class F>
     void Fill(Rgb c, F sdf, float alpha = 1) {
@@ -47,14 +55,17 @@ struct Picture {
                 Blend(x, y, Rgb{0, 0, 0}, k);
             }
     }
-    bool Save(const std::string& path) const {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(w * h * 3));
+    bool Save(const std::string& path, bool withAlpha = false) const {
+        const int n = withAlpha ? 4 : 3;
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(w * h * n));
+        auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
         for (std::size_t i = 0; i < px.size(); ++i) {
-            out[i * 3 + 0] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i].r, 0.0f, 1.0f) * 255));
-            out[i * 3 + 1] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i].g, 0.0f, 1.0f) * 255));
-            out[i * 3 + 2] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i].b, 0.0f, 1.0f) * 255));
+            out[i * n + 0] = byte(px[i].r);
+            out[i * n + 1] = byte(px[i].g);
+            out[i * n + 2] = byte(px[i].b);
+            if (withAlpha) out[i * n + 3] = byte(alpha[i]);
         }
-        return stbi_write_png(path.c_str(), w, h, 3, out.data(), w * 3) != 0;
+        return stbi_write_png(path.c_str(), w, h, n, out.data(), w * n) != 0;
     }
 };
 
@@ -198,11 +209,84 @@ void HeliHunt(const std::string& dir) {
     p.Save(dir + "/HeliHunt.png");
 }
 
+// ---- game-over pictures
+
+void Coin(const std::string& dir) {
+    Picture p(128, 128, true);
+    p.Fill(Hex(0xA8701A), [](float x, float y) { return Circle(x, y, 64, 62, 58); });
+    p.Fill(Hex(0xF5C542), [](float x, float y) { return Circle(x, y, 64, 66, 54); });
+    p.Fill(Hex(0xD99A2B), [](float x, float y) { return Ring(x, y, 64, 66, 42, 4); });
+    // A star stamped in the middle.
+    p.Fill(Hex(0xC9861F), [](float x, float y) {
+        float dx = x - 64, dy = y - 66, a = std::atan2(dy, dx), r = std::hypot(dx, dy);
+        float k = std::fmod(a + kPi * 2.5f, kPi * 2 / 5) / (kPi * 2 / 5);
+        float edge = 16 + 14 * std::fabs(k - 0.5f) * 2;
+        return r - (30 - edge * 0.6f);
+    });
+    p.Fill(Hex(0xFFF3C4), [](float x, float y) { return Circle(x, y, 44, 92, 10); }, 0.7f);
+    p.Save(dir + "/Coin.png", true);
+}
+
+void FailAmmo(const std::string& dir) {
+    Picture p(640, 400);
+    p.Gradient(Hex(0x1A0E0C), Hex(0x4A1E16));
+    Reticle(p, 470, 250, 110, Hex(0x6A2A20), 3);
+    // The empty magazine, tipped over.
+    const float c = std::cos(-0.35f), s = std::sin(-0.35f);
+    auto mag = [&](float x, float y, float hw, float hh) {
+        float dx = x - 250, dy = y - 190;
+        return Box(dx * c - dy * s, dx * s + dy * c, 0, 0, hw, hh);
+    };
+    p.Fill(Hex(0x2B2F36), [&](float x, float y) { return mag(x, y, 70, 130); });
+    p.Fill(Hex(0x14171C), [&](float x, float y) { return mag(x, y, 52, 112); });
+    p.Fill(Hex(0x3C424C), [&](float x, float y) {
+        float dx = x - 250, dy = y - 190;
+        return Box(dx * c - dy * s, dx * s + dy * c, 0, 124, 64, 10);
+    });
+    // Spent brass on the floor.
+    const float casings[][3] = {{420, 70, 0.3f}, {480, 58, -0.6f}, {545, 80, 1.1f}, {380, 52, 1.6f}};
+    for (const auto& k : casings) {
+        float kc = std::cos(k[2]), ks = std::sin(k[2]);
+        p.Fill(Hex(0xC9962E), [&](float x, float y) {
+            float dx = x - k[0], dy = y - k[1];
+            return Box(dx * kc - dy * ks, dx * ks + dy * kc, 0, 0, 26, 9) - 4;
+        });
+        p.Fill(Hex(0x8A6420), [&](float x, float y) {
+            float dx = x - k[0], dy = y - k[1];
+            return Box(dx * kc - dy * ks, dx * ks + dy * kc, -24, 0, 4, 10);
+        });
+    }
+    p.Fill(Hex(0x0D0707), [](float x, float y) { return y - 30; }, 0.6f);
+    p.Vignette(1.1f);
+    p.Save(dir + "/FailAmmo.png");
+}
+
+void FailCivilian(const std::string& dir) {
+    Picture p(640, 400);
+    p.Gradient(Hex(0x10161F), Hex(0x2C3A4E));
+    Skyline(p, Hex(0x0B1018), 0, 5, 40, 120, false);
+    // A passer-by with a shopping bag.
+    const Rgb body = Hex(0xD8D2C4);
+    p.Fill(body, [](float x, float y) { return Circle(x, y, 320, 290, 36); });
+    p.Fill(body, [](float x, float y) { return Box(x, y, 320, 180, 52, 70) - 18; });
+    p.Fill(body, [](float x, float y) { return std::min(Box(x, y, 298, 70, 14, 48), Box(x, y, 342, 70, 14, 48)); });
+    p.Fill(Hex(0x6FA8DC), [](float x, float y) { return Box(x, y, 400, 150, 26, 30) - 4; });
+    p.Fill(body, [](float x, float y) { return Box(x, y, 378, 196, 8, 40); });
+    // The red "never" sign over them.
+    p.Fill(Hex(0xE8484A), [](float x, float y) { return Ring(x, y, 320, 200, 150, 14); });
+    p.Fill(Hex(0xE8484A), [](float x, float y) {
+        float dx = x - 320, dy = y - 200, a = kPi / 4;
+        return Box(dx * std::cos(a) + dy * std::sin(a), -dx * std::sin(a) + dy * std::cos(a), 0, 0, 148, 13);
+    });
+    p.Vignette(1.0f);
+    p.Save(dir + "/FailCivilian.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: game_ads_art <content>/Sprites/Ads\n");
+        std::fprintf(stderr, "usage: game_ads_art <content>/Sprites/Ads [<content>/Sprites/GameOver]\n");
         return 2;
     }
     std::string dir = argv[1];
@@ -210,5 +294,11 @@ int main(int argc, char** argv) {
     GoldenScope(dir);
     DailyGift(dir);
     HeliHunt(dir);
+    if (argc > 2) {
+        std::string over = argv[2];
+        Coin(over);
+        FailAmmo(over);
+        FailCivilian(over);
+    }
     return 0;
 }

@@ -102,6 +102,8 @@ TEST(ReportTest, JsonCarriesEveryFieldInOrder) {
     std::string json = r.ToJson();
     EXPECT_EQ(json.rfind("{\"level\":4,\"result\":\"lost\",\"failType\":\"CivilianKilled\",\"bulletsFired\":2,", 0), 0u) << json;
     EXPECT_NE(json.find("\"storedLevel\":0,\"money\":0}"), std::string::npos) << json;
+    r.earned = 225;
+    EXPECT_NE(r.ToJson().find("\"earned\":225,\"storedLevel\""), std::string::npos) << r.ToJson();
 }
 
 }  // namespace

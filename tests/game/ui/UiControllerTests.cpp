@@ -159,15 +159,23 @@ TEST_F(UiFixture, LifecycleStepsOpenTheirPanels) {
     EXPECT_EQ(Current(), "Finish");
     EXPECT_EQ(score->text, "+ 7");
     auto* over = Panel<GameOverPanel>("GameOver");
-    auto* button = engine::GameObject::Create("Label", over->transform())->AddComponent<engine::UiText>();
-    over->buttonText = engine::Ref<engine::UiText>(button);
+    auto view = [&](const char* name) {
+        auto* go = engine::GameObject::Create(name, over->transform());
+        go->SetActive(false);
+        return engine::Ref<engine::GameObject>(go);
+    };
+    over->successContent = view("Success");
+    over->failedContent = view("Failed");
     ui->BeforeGameOver(false, 1, 0, GameOverFailType::OutOfAmmo);
     EXPECT_EQ(Current(), "GameOver");
     EXPECT_FALSE(over->IsSuccess());
-    EXPECT_EQ(button->text, "RETRY");
+    EXPECT_TRUE(over->failedContent->ActiveSelf());
+    EXPECT_FALSE(over->successContent->ActiveSelf());
     ui->BeforeGameOver(true, 1, 0, GameOverFailType::None);
-    EXPECT_EQ(button->text, "NEXT");
-    over->Continue();
+    EXPECT_TRUE(over->successContent->ActiveSelf());
+    EXPECT_FALSE(over->failedContent->ActiveSelf());
+    over->GoToMenu(true);
+    world.RunUntil([] { return engine::Prefs::HasKey("AutoStart"); }, 1.0f);
     EXPECT_EQ(engine::Prefs::GetInt("AutoStart", -1), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "game_progression/TutorialController.hpp"
 #include "game_ui/BasePanel.hpp"
 #include "game_ui/MenuPanels.hpp"
+#include "game_ui/GameOverPanel.hpp"
 
 namespace game {
 
@@ -115,24 +116,5 @@ public:
 };
 
 
-// Won or lost, and the button that reloads the scene with an immediate start.
-class GameOverPanel : public BasePanel {
-public:
-    engine::Ref<engine::UiText> titleText;
-    engine::Ref<engine::UiText> subtitleText;
-    engine::Ref<engine::UiText> buttonText;
-    engine::Ref<engine::UiButton> actionButton;
-
-    void Init() override;
-    void GameOver(bool isSuccess, int multiple, int score, GameOverFailType gameOverFailType, bool isNormalLevel);
-    // Writes "AutoStart" = 0 and reloads the scene.
-    void Continue();
-    bool IsSuccess() const { return _isSuccess; }
-    const char* TypeName() const override { return "GameOverPanel"; }
-
-private:
-    bool _isSuccess = false;
-    bool _wired = false;
-};
 
 }  // namespace game
