@@ -198,6 +198,7 @@ bool AimBot::StepScreens() {
     auto* ui = game::BaseUIController::Instance();
     game::BasePanel* current = ui ? ui->CurrentPanel() : nullptr;
     if (auto* over = dynamic_cast<game::GameOverPanel*>(current); over && over->gameObject()->ActiveInHierarchy()) {
+        if (_pressed) Release();  // a drag left held when the level ended would swallow the tap
         _screenWait += Time::unscaledDeltaTime;
         if (_screenWait < 0.6f) return true;
         auto visible = [](const Ref<UiButton>& b) {
@@ -229,6 +230,7 @@ bool AimBot::StepScreens() {
         return true;
     }
     if (auto* menu = dynamic_cast<game::MenuPanel*>(current); menu && menu->gameObject()->ActiveInHierarchy()) {
+        if (_pressed) Release();
         _screenWait += Time::unscaledDeltaTime;
         if (_screenWait > 0.8f && TapButton(menu->playButton.Get())) _screenWait = 0;
         return true;

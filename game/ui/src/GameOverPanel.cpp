@@ -85,6 +85,9 @@ std::vector<UiButton*> GameOverPanel::Buttons() const {
 
 void GameOverPanel::Init() {
     BasePanel::Init();
+    _calculateScore = 0;
+    _redirectToProgressPanel = _credited = _moneyStarted = _moneyDone = _leaving = false;
+    _progressShown = -1;
     GameManager* gm = GameManager::Instance();
     _currentScore = gm ? gm->TotalMoney() : 0;
     SetMoneyTexts(_currentScore);
@@ -135,7 +138,8 @@ void GameOverPanel::ShowLater(UiButton* button, float seconds) {
     if (!button) return;
     button->gameObject()->SetActive(false);
     engine::Ref<UiButton> ref(button);
-    Tween(0, 1, seconds, engine::Ease::Linear, [](float) {}, [ref] {
+    engine::Tween::Cancel(_pendingShow);
+    _pendingShow = Tween(0, 1, seconds, engine::Ease::Linear, [](float) {}, [ref] {
         if (UiButton* b = ref.Get()) b->gameObject()->SetActive(true);
     });
 }
@@ -271,13 +275,13 @@ void GameOverPanel::OpenSuccessContentButtons() {
         SetActive(p->continueButton, true);
     };
     auto hideBoth = [this] {
-        for (int id : _tweens) engine::Tween::Cancel(id);  // the pending continue button too
-        _tweens.clear();
+        engine::Tween::Cancel(_pendingShow);  // the continue button must not come back by itself
         SetActive(rewardedButton, false);
         SetActive(continueButton, false);
     };
     if (UiButton* b = rewardedButton.Get())
         b->onClick.Add(this, [this, self, showBoth, hideBoth] {
+            if (_moneyStarted) return;
             hideBoth();
             HapticController::TriggerLight();
             AdsController* ads = AdsController::Instance();
@@ -293,6 +297,7 @@ void GameOverPanel::OpenSuccessContentButtons() {
         });
     if (UiButton* b = continueButton.Get())
         b->onClick.Add(this, [this, hideBoth] {
+            if (_moneyStarted) return;
             hideBoth();
             StartMoneyAnimation();
         });
@@ -359,13 +364,13 @@ void GameOverPanel::OpenProgressContent() {
         SetActive(p->progressContentContinueButton, true);
     };
     auto hideBoth = [this] {
-        for (int id : _tweens) engine::Tween::Cancel(id);
-        _tweens.clear();
+        engine::Tween::Cancel(_pendingShow);
         SetActive(progressContentRewardedButton, false);
         SetActive(progressContentContinueButton, false);
     };
     if (UiButton* b = progressContentRewardedButton.Get())
-        b->onClick.Add(this, [self, showBoth, hideBoth] {
+        b->onClick.Add(this, [this, self, showBoth, hideBoth] {
+            if (_leaving) return;
             hideBoth();
             AdsController* ads = AdsController::Instance();
             if (!ads) {

@@ -158,6 +158,7 @@ private:
     int _progressShown = -1;
     int _progressTarget = 0;
     std::vector<int> _tweens;
+    int _pendingShow = -1;  // the tween that brings a continue button in
 };
 
 }  // namespace game
