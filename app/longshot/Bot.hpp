@@ -50,9 +50,9 @@ private:
     void Tap();
     // Taps the middle of a button on screen; false when it is not there to press.
     bool TapButton(engine::UiButton* button);
-    // Ads and screens between levels: closes interstitials, watches rewarded
-    // videos to the end, moves on from the game-over screen. True when it acted
-    // (or waits) this frame.
+    // Ads and the game-over screen: closes interstitials, watches rewarded
+    // videos to the end, takes the plain way on (or the rewarded offers). True
+    // when it acted (or waits) this frame.
     bool StepScreens();
 
     Phase _phase = Phase::Idle;

@@ -407,3 +407,57 @@ TEST_F(E2eTest, PauseThenRestartReplaysTheLevelAndMenuLeavesIt) {
         EXPECT_EQ(StoredInt(dir, "Level"), 5);
     }
 }
+
+// ---- the game-over screen
+
+namespace {
+
+nlohmann::json PrintedSave(const fs::path& dataDir) {
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + LONGSHOT_BIN + " --headless --data-dir " + dataDir.string() + " --print-save 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
+    if (p) pclose(p);
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+}  // namespace
+
+TEST_F(E2eTest, BotWinPaysThePrizeBeforeTheReportAndDoublesItForARewardedVideo) {
+    int plain = 0;
+    for (bool rewarded : {false, true}) {
+        SCOPED_TRACE(rewarded ? "rewarded" : "plain");
+        fs::path dir = base / (rewarded ? "rewarded" : "plain");
+        RunResult r = Play(std::string("--bot --seed 1 --level 1 --max-seconds 120") + (rewarded ? " --bot-rewarded" : ""), dir);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        ASSERT_EQ(r.report["result"], "won") << r.lastLine;
+        const int earned = r.report["earned"];
+        EXPECT_GE(earned, 150) << "level 1's prize money and its statistics";
+        EXPECT_EQ(r.report["money"], earned) << "a fresh folder's balance is this level's earnings, paid before the report";
+        EXPECT_EQ(StoredInt(dir, "Money"), earned);
+        nlohmann::json save = PrintedSave(dir);
+        ASSERT_TRUE(save.is_object());
+        EXPECT_EQ(save["money"], earned);
+        if (!rewarded)
+            plain = earned;
+        else
+            EXPECT_EQ(earned, 2 * plain);
+        EXPECT_EQ(Named(Events(dir), "levelcomplete_2xreward_clicked"), rewarded ? 1 : 0);
+    }
+}
+
+TEST_F(E2eTest, ARewardedContinueAfterRunningDryFinishesTheLevel) {
+    const std::string fixture = std::string("--content ") + LS_TEST_DATA_DIR + "/e2e_gameover --seed 1 --level 1 --max-seconds 120 --bot";
+    RunResult given = Play(fixture, base / "plain");
+    ASSERT_EQ(given.exitCode, 0) << given.stderrText;
+    EXPECT_EQ(given.report["result"], "lost") << "two enemies, one bullet";
+    EXPECT_EQ(given.report["failType"], "OutOfAmmo");
+    EXPECT_EQ(given.report["earned"], 0);
+
+    RunResult r = Play(fixture + " --bot-rewarded", base / "rewarded");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["result"], "won") << r.lastLine;
+    EXPECT_EQ(r.report["kills"], 2);
+    EXPECT_EQ(Named(Events(base / "rewarded"), "levelcomplete_3ammo_clicked"), 2) << "the press and the paid video";
+}

@@ -6,6 +6,7 @@
 #include "engine_core/Transform.hpp"
 #include "engine_core/World.hpp"
 #include "engine_tween/Tween.hpp"
+#include "game_flow/DevHooks.hpp"
 #include "game_flow/GameManager.hpp"
 #include "game_missions/ArtLookup.hpp"
 #include "game_services/Audio.hpp"
@@ -97,7 +98,8 @@ void DailyGiftPanel::Init() {
     if (controller) controller->InitFinish();
     _isFinish = controller && controller->isFinish;
     InitCards();
-    if (engine::GameObject* dbg = panelDebug.Get()) dbg->SetActive(isDebug);
+    // The testers' clock buttons: never for players, whatever the scene says.
+    if (engine::GameObject* dbg = panelDebug.Get()) dbg->SetActive(isDebug && DevHooks::Enabled());
     if (engine::UiButton* b = buttonClose.Get()) b->gameObject()->SetActive(false);
     if (engine::GameObject* popup = panelReward.Get()) popup->SetActive(false);
     if (!_wired) {

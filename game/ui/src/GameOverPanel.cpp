@@ -35,9 +35,15 @@ std::optional<GameOverProgressTrack>& TrackOverride() {
     return track;
 }
 
-// A picture by atlas name, else by content path.
+// A picture by atlas name, "atlas#name", or a content path.
 std::optional<engine::Sprite> Picture(const std::string& name) {
     if (name.empty()) return std::nullopt;
+    if (auto hash = name.find('#'); hash != std::string::npos) {
+        const std::string path = name.substr(0, hash);
+        if (!engine::Assets::IsSafePath(path)) return std::nullopt;
+        auto atlas = engine::SpriteAtlas::Load(path);
+        return atlas ? atlas->GetSprite(name.substr(hash + 1)) : std::nullopt;
+    }
     if (auto* atlas = SpriteAtlasController::Instance())
         if (auto s = atlas->GetSprite(name)) return s;
     if (!engine::Assets::IsSafePath(name)) return std::nullopt;
