@@ -224,23 +224,25 @@ void GameOverPanel::StartProgress() {
     if (engine::UiImage* img = progressItemImage.Get(); img && picture) img->SetSprite(*picture);
     engine::UiImage* weapon = progressContentWeaponImage.Get();
     engine::UiImage* outfit = progressContentOutfitImage.Get();
+    // Each picture sits in a frame of its own shape: the frame comes and goes with it.
+    auto showPicture = [this, &picture](engine::UiImage* img, bool on) {
+        if (!img) return;
+        img->gameObject()->SetActive(on);
+        engine::Transform* frame = img->transform()->Parent();
+        if (frame && frame->gameObject() != progressContent.Get()) frame->gameObject()->SetActive(on);
+        if (on && picture) img->SetSprite(*picture);
+    };
     switch (item->itemType) {
         case 2:  // outfit: the tall frame
-            if (weapon) weapon->gameObject()->SetActive(false);
-            if (outfit) {
-                outfit->gameObject()->SetActive(true);
-                if (picture) outfit->SetSprite(*picture);
-            }
+            showPicture(weapon, false);
+            showPicture(outfit, true);
             if (engine::UiImage* img = progressItemImage.Get())
                 if (auto* r = img->GetComponent<engine::UiRect>()) r->sizeDelta = Vec2(273.94f, 484.8738f);
             break;
         case 0:
         case 1:
-            if (outfit) outfit->gameObject()->SetActive(false);
-            if (weapon) {
-                weapon->gameObject()->SetActive(true);
-                if (picture) weapon->SetSprite(*picture);
-            }
+            showPicture(outfit, false);
+            showPicture(weapon, true);
             break;
         default: throw std::out_of_range("progress item type " + std::to_string(item->itemType));
     }

@@ -60,7 +60,7 @@ def label(name, r, value, size, color=INK, align=4, bold=False, oid=None):
 def button(name, r, caption, color, oid, ad=False, ink=DARK, size=58):
     children = [label("Label", rect((0, 0), (1, 1), size=(-60, -20)), caption, size, ink, 4, True)]
     if ad:
-        children.append(obj("AdTag", [rect((1, 1), (1, 1), (1, 1), (-18, -12), (86, 46)), image("#141820CC", "Sprites/Ui/Pill")],
+        children.append(obj("AdTag", [rect((1, 1), (1, 1), (0.5, 0.5), (-30, -4), (86, 46)), image("#141820E6", "Sprites/Ui/Pill")],
                             [label("Text", rect((0, 0), (1, 1)), "AD", 26, INK, 4, True)]))
     return obj(name, [r, image(color, "Sprites/Ui/Button", True), {"type": "UiButton"}], children, oid=oid, active=False)
 
@@ -84,9 +84,9 @@ def stat_row(y0, y1, name, value_id, money_id, money_color=GOLD):
 
 
 success = obj("SuccessContent", [rect((0, 0), (1, 1))], [
-    label("Title", band(0.87, 0.95, 1000), "<b>LEVEL COMPLETE</b>", 104, INK),
+    label("Title", band(0.83, 0.90, 1000), "<b>LEVEL COMPLETE</b>", 104, INK),
     money_counter("Success"),
-    obj("Stats", [band(0.62, 0.85, 920), image("#0E1218B3", "Sprites/Ui/Card")], [
+    obj("Stats", [band(0.61, 0.81, 920), image("#0E1218B3", "Sprites/Ui/Card")], [
         obj("Rows", [rect((0, 0), (1, 1), size=(-90, -40))], [
             stat_row(0.75, 1.0, "LEVEL PRIZE", None, "overLevelMoney"),
             stat_row(0.5, 0.75, "ACCURACY", "overAccuracyValue", "overAccuracyMoney"),
@@ -94,20 +94,20 @@ success = obj("SuccessContent", [rect((0, 0), (1, 1))], [
             stat_row(0.0, 0.25, "EXPLOSIONS", "overExplosionValue", "overExplosionMoney"),
         ]),
     ]),
-    obj("Total", [band(0.53, 0.61, 920)], [
+    obj("Total", [band(0.52, 0.60, 920)], [
         label("Name", rect((0, 0), (0.5, 1), size=(-20, 0)), "TOTAL", 60, INK, 3, True),
         label("Amount", rect((0.4, 0), (1, 1)), "+ 0", 92, GOLD, 5, True, oid="overTotal"),
     ]),
-    obj("ProgressBonus", [band(0.31, 0.52, 920)], [
+    obj("ProgressBonus", [band(0.30, 0.50, 920)], [
         label("Caption", rect((0, 0.82), (1, 1)), "NEXT REWARD", 38, DIM, 4, True),
-        obj("Frame", [rect((0.5, 0.02), (0.5, 0.8), size=(470, 0)), image("#0E1218", "Sprites/Ui/Card")], [
+        obj("Frame", [rect((0.36, 0.02), (0.36, 0.8), size=(470, 0)), image("#0E1218", "Sprites/Ui/Card")], [
             obj("Item", [rect((0.5, 0.5), (0.5, 0.5), size=(430, 200)), image("#FFFFFF", preserveAspect=True)],
                 oid="overProgressItem"),
-            obj("Lens", [rect((0, 0), (1, 1), size=(-16, -16)), image("#000000A6")], oid="overProgressLens"),
+            obj("Lens", [rect((0, 0), (1, 1), size=(-16, -16)), image("#00000059")], oid="overProgressLens"),
             obj("Cover", [rect((0, 0), (1, 1), size=(-16, -16)),
-                          image("#0B0E14D9", imageType=1, fillMethod=1, fillOrigin=1, fillAmount=1)], oid="overProgressFill"),
+                          image("#0B0E14B3", imageType=1, fillMethod=1, fillOrigin=1, fillAmount=1)], oid="overProgressFill"),
         ]),
-        label("Percent", rect((0.5, 0.02), (1, 0.8), pos=(260, 0), size=(-260, 0)), "%0", 72, ORANGE, 3, True,
+        label("Percent", rect((0.64, 0.02), (1, 0.8)), "%0", 84, ORANGE, 4, True,
               oid="overProgressText"),
     ], oid="overProgressBonus"),
     button("Double", band(0.17, 0.27, 760), "\u25B6  CLAIM x2", GREEN, "overDouble", ad=True),
@@ -115,8 +115,8 @@ success = obj("SuccessContent", [rect((0, 0), (1, 1))], [
 ], oid="overSuccess", active=False)
 
 failed = obj("FailedContent", [rect((0, 0), (1, 1))], [
-    label("Title", band(0.87, 0.95, 1000), "<b>LEVEL FAILED</b>", 104, RED),
-    obj("Picture", [band(0.53, 0.85, 900), image("#FFFFFF", preserveAspect=True)], oid="overFailImage"),
+    label("Title", band(0.83, 0.90, 1000), "<b>LEVEL FAILED</b>", 104, RED),
+    obj("Picture", [band(0.53, 0.81, 900), image("#FFFFFF", preserveAspect=True)], oid="overFailImage"),
     label("Reason", band(0.43, 0.52, 980), "", 50, INK, 4, False, oid="overFailText"),
     obj("ExtraLives", [band(0.06, 0.42, 900)], [
         label("Offer", rect((0, 0.74), (1, 1)), "Three more bullets to finish the job?", 44, GOLD, 4, True),
@@ -127,9 +127,9 @@ failed = obj("FailedContent", [rect((0, 0), (1, 1))], [
 ], oid="overFailed", active=False)
 
 progress = obj("ProgressContent", [rect((0, 0), (1, 1))], [
-    label("Title", band(0.87, 0.95, 1000), "<b>REWARD READY!</b>", 104, GOLD),
+    label("Title", band(0.85, 0.91, 1000), "<b>REWARD READY!</b>", 104, GOLD),
     money_counter("Progress"),
-    label("ItemName", band(0.77, 0.85, 980), "", 70, INK, 4, True, oid="overProgressName"),
+    label("ItemName", band(0.77, 0.84, 980), "", 70, INK, 4, True, oid="overProgressName"),
     obj("WeaponFrame", [band(0.44, 0.75, 900), image("#0E1218", "Sprites/Ui/Card")], [
         obj("Picture", [rect((0, 0), (1, 1), size=(-60, -60)), image("#FFFFFF", preserveAspect=True)], oid="overProgressWeapon"),
     ]),
