@@ -124,13 +124,16 @@ game::GameOverPanel* GameOverScreen() {
     return ui ? dynamic_cast<game::GameOverPanel*>(ui->GetPanel("GameOver")) : nullptr;
 }
 
-// Whether a finished level can be reported: at once for scripts and replays;
-// for the bot once the screen has paid out or chosen its way out.
-bool GameOverSettled(bool bot, float sinceGameOver) {
+// Whether a finished level can be reported: once the game-over screen has paid
+// out or chosen its way out. A script that has played out (and a run with no
+// input at all) reports half a second after the game over, unless its last
+// taps set the money animation going: then once the animation ends.
+bool GameOverSettled(bool inputLeft, float sinceGameOver) {
     if (sinceGameOver < 0.5f) return false;
     game::GameOverPanel* over = GameOverScreen();
-    if (!bot || !over || !over->gameObject()->ActiveInHierarchy()) return true;
+    if (!over || !over->gameObject()->ActiveInHierarchy()) return true;
     if (over->MoneyAnimationDone() || over->Leaving()) return true;
+    if (!inputLeft && !over->MoneyAnimationRunning()) return true;
     return sinceGameOver > 120.0f;  // a screen that waits for ever still gets its report
 }
 
@@ -367,7 +370,7 @@ int Run(const Options& options) {
             if (playing && reporter && reporter->finished && reporter.Get() != reported.Get()) {
                 // Let the game-over steps that follow the broadcast settle, then report.
                 if (finishedAt < 0) finishedAt = Time::unscaledTime;
-                if (GameOverSettled(bot.has_value(), Time::unscaledTime - finishedAt)) {
+                if (GameOverSettled(bot.has_value() || (script && !player.Finished()), Time::unscaledTime - finishedAt)) {
                     printReport(reporter.Get());
                     reported = reporter;
                     finishedAt = -1;

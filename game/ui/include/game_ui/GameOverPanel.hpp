@@ -117,6 +117,7 @@ public:
     bool RedirectToProgressPanel() const { return _redirectToProgressPanel; }
     bool EarningsCredited() const { return _credited; }
     bool MoneyAnimationDone() const { return _moneyDone; }
+    bool MoneyAnimationRunning() const { return _moneyStarted && !_moneyDone; }
     bool Leaving() const { return _leaving; }
     bool IsSuccess() const { return _isSuccess; }
     int ProgressShown() const { return _progressShown; }  // the percentage the bar shows
