@@ -19,7 +19,6 @@
 #include "game_player/Cameras.hpp"
 #include "game_player/Character.hpp"
 #include "game_services/LocalAdNetwork.hpp"
-#include "game_missions/DailyGiftPanel.hpp"
 #include "game_ui/Panels.hpp"
 #include "game_ui/UIController.hpp"
 #include "engine_ui/Controls.hpp"
@@ -228,19 +227,6 @@ bool AimBot::StepScreens() {
             if (!tapped && visible(over->restartFailButton)) tapped = TapButton(over->restartFailButton.Get());
         }
         if (tapped) _screenWait = 0;
-        return true;
-    }
-    // The daily reward on the way back to the menu: claim it, then close.
-    if (auto* daily = dynamic_cast<game::DailyGiftPanel*>(current); daily && daily->gameObject()->ActiveInHierarchy()) {
-        if (_pressed) Release();
-        _screenWait += Time::unscaledDeltaTime;
-        if (_screenWait < 0.6f) return true;
-        auto visible = [](const Ref<UiButton>& b) { return b && b->gameObject()->ActiveInHierarchy() && b->IsInteractable(); };
-        for (const Ref<UiButton>* b : {&daily->buttonCloseReward, &daily->buttonClaim, &daily->buttonClose, &daily->buttonCloseWindow})
-            if (visible(*b) && TapButton(b->Get())) {
-                _screenWait = 0;
-                break;
-            }
         return true;
     }
     _screenWait = 0;
