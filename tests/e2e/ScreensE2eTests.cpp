@@ -118,7 +118,8 @@ TEST_F(ScreensE2e, TheBotWinsEveryContractAndTheContractRests) {
         Screen s = Open("--mission " + std::to_string(mission) + " --bot --seed 1 --max-seconds 200", dir);
         ASSERT_EQ(s.exitCode, 0) << s.err;
         EXPECT_EQ(s.line.value("result", ""), "won") << "contract " << mission << ": " << s.line;
-        money += prices[mission - 1];
+        // The price once, besides what the game-over screen pays for the level's statistics.
+        money += prices[mission - 1] + s.line.value("earned", 0);
         EXPECT_EQ(s.line.value("money", -1), money) << "contract " << mission << " pays its price once";
         auto state = nlohmann::json::parse(StoredText("Mission"), nullptr, false);
         ASSERT_TRUE(state.is_object());
