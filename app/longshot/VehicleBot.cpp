@@ -12,6 +12,7 @@
 #include "engine_input/Input.hpp"
 #include "engine_math/Math.hpp"
 #include "engine_physics/Collider.hpp"
+#include "engine_render/ParticleSystem.hpp"
 #include "game_flow/GameManager.hpp"
 #include "game_player/Character.hpp"
 #include "game_player/Vehicle.hpp"
@@ -74,7 +75,12 @@ bool VehicleBot::Step() {
                 Vec3 d = frame->InverseTransformDirection(car->transform()->Position() - from);
                 std::fprintf(stderr, " car(%.1f, %.1f, %.1f hp %d v %.0f)", d.x, d.y, d.z, car->health, car->speed);
             }
-            std::fprintf(stderr, "\n");
+            int systems = 0, live = 0;
+            for (auto* ps : World::Current().FindObjectsOfType<engine::ParticleSystem>()) {
+                ++systems;
+                live += static_cast<int>(ps->Particles().size());
+            }
+            std::fprintf(stderr, " particles %d in %d systems\n", live, systems);
         }
     }
     _target = Ref<game::EnemyVehicleController>(chosen);

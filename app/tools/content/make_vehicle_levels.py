@@ -37,17 +37,27 @@ def box_collider(size, center=(0, 0, 0), trigger=False):
 write('Effects/MetalImpact', {'name': 'MetalImpact', 'components': [
     {'type': 'ParticleSystem', 'duration': 0.1, 'burstCount': 14, 'emissionRate': 0, 'lifetime': 0.35, 'startSpeed': 7,
      'startSize': 0.22, 'endSize': 0.05, 'startColor': '#FFE08A', 'endColor': '#FF7A1A00', 'gravity': 1.2,
-     'spreadAngle': 55, 'additive': True, 'maxParticles': 20},
+     'spreadAngle': 55, 'additive': True, 'maxParticles': 20, 'inheritedVelocity': [0, 0, 30]},
     {'type': 'AutoDestroy', 'lifetime': 1.0}]})
 write('Effects/ConcreteImpact', {'name': 'ConcreteImpact', 'components': [
     {'type': 'ParticleSystem', 'duration': 0.1, 'burstCount': 10, 'emissionRate': 0, 'lifetime': 0.7, 'startSpeed': 2.5,
      'startSize': 0.18, 'endSize': 0.45, 'startColor': '#B8AE9CC0', 'endColor': '#8A826F00', 'gravity': 0.25,
      'spreadAngle': 40, 'drag': 1.5, 'maxParticles': 14},
     {'type': 'AutoDestroy', 'lifetime': 1.5}]})
+# A car blowing up keeps rolling for a moment: its fire rides along.
+write('Effects/CarExplosion', {'name': 'CarExplosion', 'components': [
+    {'type': 'ParticleSystem', 'duration': 0.15, 'burstCount': 26, 'emissionRate': 0, 'lifetime': 0.9, 'startSpeed': 4,
+     'startSize': 0.6, 'endSize': 1.7, 'startColor': '#FF8A2AB0', 'endColor': '#5A1A0A00', 'gravity': -0.25,
+     'spreadAngle': 80, 'drag': 1.2, 'additive': True, 'maxParticles': 60, 'inheritedVelocity': [0, 0, 22]},
+    {'type': 'AutoDestroy', 'lifetime': 2.5}],
+    'children': [{'name': 'Smoke', 'components': [
+        {'type': 'ParticleSystem', 'duration': 1.2, 'emissionRate': 30, 'lifetime': 1.6, 'startSpeed': 2.5, 'startSize': 1.0,
+         'endSize': 3.0, 'startColor': '#2A2626C0', 'endColor': '#1A181800', 'gravity': -0.3, 'spreadAngle': 35, 'drag': 0.8,
+         'maxParticles': 60, 'inheritedVelocity': [0, 0, 18]}]}]})
 write('Effects/MinigunFlash', {'name': 'MinigunFlash', 'components': [
-    {'type': 'ParticleSystem', 'duration': 0.05, 'burstCount': 8, 'emissionRate': 0, 'lifetime': 0.1, 'startSpeed': 4,
-     'startSize': 0.45, 'endSize': 0.12, 'startColor': '#FFF1B0', 'endColor': '#FF8A2A00', 'spreadAngle': 18,
-     'additive': True, 'maxParticles': 10},
+    {'type': 'ParticleSystem', 'duration': 0.05, 'burstCount': 8, 'emissionRate': 0, 'lifetime': 0.09, 'startSpeed': 3,
+     'startSize': 0.5, 'endSize': 0.15, 'startColor': '#FFF1B0', 'endColor': '#FF8A2A00', 'spreadAngle': 18,
+     'additive': True, 'maxParticles': 10, 'inheritedVelocity': [0, 0, 30]},
     {'type': 'AutoDestroy', 'lifetime': 0.5}]})
 
 # ---- enemy cars: (name, body colour, cabin colour, kind)
@@ -88,7 +98,7 @@ def car(name, body, cabin, kind):
         {'type': 'Rigidbody', 'isKinematic': True, 'useGravity': False},
         box_collider((1.9, 1.4, 4.0), (0, 0.35, 0)),
         {'type': 'AudioSource', 'clip': 'Audio/CarSkid', 'playOnAwake': False},
-        {'type': 'EnemyVehicleController', 'explosion': 'Effects/Explosion', 'damagePerSecond': 0.7}],
+        {'type': 'EnemyVehicleController', 'explosion': 'Effects/CarExplosion', 'damagePerSecond': 0.7}],
         'children': [mesh('Chassis', (0, 0, 0), (1.9, 0.5, 4.0), body)] + parts + wheels + lights}
     return {'name': 'EnemyCar_' + name, 'children': [body_obj]}
 

@@ -94,7 +94,7 @@ void ParticleSystem::Emit(int count) {
         Vec3 dir = rot * Vec3(r * std::cos(phi), r * std::sin(phi), z);
         Particle p;
         p.position = origin;
-        p.velocity = dir * startSpeed * _random.Range(0.7f, 1.0f);
+        p.velocity = dir * startSpeed * _random.Range(0.7f, 1.0f) + inheritedVelocity;
         p.lifetime = lifetime * _random.Range(0.8f, 1.0f);
         p.size = startSize;
         _particles.push_back(p);

@@ -78,6 +78,7 @@ void RegisterRenderTypes() {
         .Field("gravity", &ParticleSystem::gravity)
         .Field("spreadAngle", &ParticleSystem::spreadAngle)
         .Field("drag", &ParticleSystem::drag)
+        .Field("inheritedVelocity", &ParticleSystem::inheritedVelocity)
         .Field("additive", &ParticleSystem::additive)
         .Field("maxParticles", &ParticleSystem::maxParticles)
         .Field("seed", &ParticleSystem::seed);

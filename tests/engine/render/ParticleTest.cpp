@@ -124,3 +124,12 @@ TEST(ParticleTest, PresetsConfigureAndPlayOnAwake) {
         EXPECT_GT(most, 0u) << static_cast<int>(preset);
     }
 }
+
+TEST(ParticleTest, InheritedVelocityCarriesParticlesWithTheirMovingSource) {
+    World world;
+    auto* ps = MakeSystem();
+    ps->inheritedVelocity = {0, 0, 30};
+    ps->Play();
+    ps->Simulate(0.1f);
+    for (const Particle& p : ps->Particles()) EXPECT_NEAR(p.position.z, 3.0f, 1e-4f) << "no speed of their own, all of the source's";
+}

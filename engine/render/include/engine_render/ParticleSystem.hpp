@@ -37,6 +37,7 @@ public:
     float gravity = 0.0f;         // multiples of 9.81 downwards (negative rises)
     float spreadAngle = 25.0f;    // cone half angle in degrees around the forward axis
     float drag = 0.0f;            // velocity fraction lost per second
+    Vec3 inheritedVelocity{0.0f};  // units/s added to every particle at emission (effects on moving things)
     bool additive = false;        // glowing (flash, fire) instead of alpha blended
     int maxParticles = 200;
     std::uint32_t seed = 1;
