@@ -268,7 +268,9 @@ def rate_popup():
     for i in range(5):
         stars.append(obj('Star%d' % (i + 1), [rect((0.5, 0.5), pos=(-300 + 150 * i, 0), size=(130, 130)),
                                                image('#FFFFFF59', 'Sprites/Menu/Star', True),
-                                               {'type': 'UiButton', 'pressedScale': 0.85}], oid='star%d' % i))
+                                               # An answered star keeps its light (no disabled tint).
+                                               {'type': 'UiButton', 'pressedScale': 0.85, 'disabledColor': '#FFFFFF'}],
+                         oid='star%d' % i))
     card = obj('Card', [rect(size=(900, 760)), image(CARD, 'Sprites/Ui/Card', True), {'type': 'BannerClearance'}], [
         obj('Accent', [rect((0.5, 1), size=(160, 12), pos=(0, -34)), image(ORANGE, 'Sprites/Ui/Pill')]),
         obj('Title', [rect((0.5, 1), pos=(0, -110), size=(780, 100)), text('Enjoying Longshot?', 62, CREAM, True)]),
