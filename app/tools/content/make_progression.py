@@ -246,7 +246,7 @@ def vehicle_panel():
         ]),
         obj('Cars', [at(1, 1, 300, 90, -40, -60, (1, 1)), image('#141820C0', 'Sprites/Ui/Pill')],
             [label('Text', stretch(10), 'CARS 0/0', 40, INK, 4, True, id='vCars')]),
-        obj('Time', [at(0.5, 1, 200, 80, 0, -60, (0.5, 1)), image('#141820C0', 'Sprites/Ui/Pill')],
+        obj('Time', [at(1, 1, 200, 80, -40, -165, (1, 1)), image('#141820C0', 'Sprites/Ui/Pill')],
             [label('Text', stretch(8), '0:00', 40, INK, 4, True, id='vTime')]),
         obj('Crosshair', [at(0.5, 0.5, 110, 110), image('#FFFFFFD8', 'Sprites/Ui/Ring')], [
             obj('Dot', [at(0.5, 0.5, 14, 14), image('#FFFFFF', 'Sprites/Ui/Circle')])], id='vCross'),
