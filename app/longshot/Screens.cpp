@@ -38,6 +38,11 @@ bool ScreenOpener::Step() {
         hub->OnStartVehicleLevel.Raise(&chosen);
         return true;
     }
+    if (!ui->GetPanel(_panel)) {
+        // An unknown name would hide every screen: say so and keep the one on show.
+        std::fprintf(stderr, "longshot: no screen named \"%s\"\n", _panel.c_str());
+        return true;
+    }
     if (_panel == "Story") {
         game::StoryButton button;
         button.Run();

@@ -127,6 +127,13 @@ TEST_F(ScreensE2e, TheBotWinsEveryContractAndTheContractRests) {
     }
 }
 
+TEST_F(ScreensE2e, AnUnknownScreenSaysSoAndKeepsTheMenu) {
+    Screen s = Open("--panel NoSuchScreen --max-seconds 2", dir);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_NE(s.err.find("no screen named \"NoSuchScreen\""), std::string::npos) << s.err;
+    EXPECT_EQ(s.line.value("panel", ""), "Menu");
+}
+
 TEST_F(ScreensE2e, AContractWithoutAVehicleLevelSaysSo) {
     Screen s = Open("--mission 9 --bot --max-seconds 5", dir);
     EXPECT_NE(s.err.find("no contract 9"), std::string::npos) << s.err;
