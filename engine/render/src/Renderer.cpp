@@ -83,7 +83,8 @@ struct MeshProgram {
 // Shadows cover this many units around the point a little ahead of the view.
 constexpr float kShadowHalfExtent = 20.0f;
 constexpr int kShadowMapSize = 1024;
-constexpr int kShadowEveryFrames = 2;
+constexpr int kShadowEveryFrames = 3;
+constexpr float kThinCaster = 0.07f;  // units
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -375,7 +376,7 @@ void Renderer::DrawFrame(int width, int height) {
         if (shadows) {
             const Vec3 forward = Vec3(glm::inverse(cam.view)[2]);
             shadowMat = ShadowMap::LightMatrix(sunDir, cam.position, forward, kShadowHalfExtent);
-            // The map is redrawn every other frame, and at once when the view jumps (a cut, the scope).
+            // The map is redrawn every third frame, and at once when the view jumps (a cut, the scope).
             bool jumped = false;
             for (int col = 0; col < 4 && !jumped; ++col)
                 jumped = glm::length(shadowMat[col] - m.shadowMat[col]) > 0.02f;
@@ -391,9 +392,12 @@ void Renderer::DrawFrame(int width, int height) {
                     if (mat.transparent || mat.unlit || !mat.castShadows) continue;
                     int layer = r->gameObject()->layer;
                     if (layer >= 0 && layer <= 31 && (cam.cullingMask & (1 << layer)) == 0) continue;
-                    // Only what falls inside the light's box: its bounding sphere against the box's sides.
+                    // Only what falls inside the light's box (its bounding sphere against the box's
+                    // sides), and nothing as thin as a window pane or a pole: their shadows do not show.
                     Transform* t = r->transform();
-                    const float radius = glm::length(t->LossyScale()) * 0.5f / kShadowHalfExtent;
+                    const Vec3 scale = t->LossyScale();
+                    if (std::min({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) < kThinCaster) continue;
+                    const float radius = glm::length(scale) * 0.5f / kShadowHalfExtent;
                     const Vec4 c = shadowMat * Vec4(t->Position(), 1.0f);
                     if (std::abs(c.x) > 1.0f + radius || std::abs(c.y) > 1.0f + radius) continue;
                     const GpuMesh* g = m.Upload(r->GetMesh());
