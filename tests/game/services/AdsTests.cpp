@@ -76,7 +76,7 @@ struct AdsFixture : ::testing::Test {
     }
 };
 
-using Request = void (AdsController::*)(AdsController::Action, AdsController::Action);
+using Request = void (*)(AdsController&, AdsController::Action, AdsController::Action);
 struct RequestCase {
     const char* name;
     Request request;
@@ -90,7 +90,7 @@ TEST_P(RewardedRequestTest, PaysOnlyAVideoWatchedToTheEnd) {
     int paid = 0, refused = 0;
     for (bool watched : {true, false}) {
         service->Fill(F::Rewarded);
-        (facade->*request)([&] { ++paid; }, [&] { ++refused; });
+        request(*facade, [&] { ++paid; }, [&] { ++refused; });
         EXPECT_TRUE(facade->HasCurrentAction());
         service->CloseFull(F::Rewarded, watched);
         EXPECT_FALSE(facade->HasCurrentAction()) << "a closed video clears the failure action";
@@ -101,10 +101,11 @@ TEST_P(RewardedRequestTest, PaysOnlyAVideoWatchedToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FourSituations, RewardedRequestTest,
-                         ::testing::Values(RequestCase{"Progress", &AdsController::OnOpenRewardedAdsForProgress},
-                                           RequestCase{"HalfProgress", &AdsController::OnOpenRewardedAdsForHalfProgress},
-                                           RequestCase{"DoubleClaim", &AdsController::OnOpenRewardedAdsFor2xClaim},
-                                           RequestCase{"ExtraLives", &AdsController::OnOpenRewardedAdsForExtraLives}),
+                         ::testing::Values(
+                             RequestCase{"Progress", [](AdsController& a, auto s, auto f) { a.OnOpenRewardedAdsForProgress(s, f); }},
+                             RequestCase{"HalfProgress", [](AdsController& a, auto s, auto f) { a.OnOpenRewardedAdsForHalfProgress(s, f); }},
+                             RequestCase{"DoubleClaim", [](AdsController& a, auto s, auto f) { a.OnOpenRewardedAdsFor2xClaim(s, f); }},
+                             RequestCase{"ExtraLives", [](AdsController& a, auto s, auto f) { a.OnOpenRewardedAdsForExtraLives(s, f); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsFixture, ModuleNotReadyRefusesAtOnceWithTheAlert) {
