@@ -201,7 +201,8 @@ int Run(const Options& options) {
             render->GetRenderer().SetUiSource([] { return &Ui::DrawList(); });
         }
     }
-    Assets::SetDecodePixels(!headless);  // nothing draws a headless run's pictures
+    // Nothing draws a headless run's pictures; a window decodes each one when first drawn.
+    Assets::SetPixelDecoding(headless ? Assets::PixelDecoding::Never : Assets::PixelDecoding::OnFirstUse);
     std::function<std::string()> renderStats;
     if (render)
         renderStats = [render] {

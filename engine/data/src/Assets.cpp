@@ -178,17 +178,43 @@ std::shared_ptr<const Template> TemplateRef::Get() const {
 }
 
 namespace {
-std::atomic<bool> g_decodePixels{true};
+std::atomic<Assets::PixelDecoding> g_pixelDecoding{Assets::PixelDecoding::AtLoad};
+
+// The pixels of a checked picture, bottom row first; empty when it won't decode.
+std::vector<unsigned char> DecodePixels(std::string_view bytes, int& w, int& h) {
+    int n = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                                &w, &h, &n, 4);
+    if (!data) return {};
+    std::vector<unsigned char> pixels(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return pixels;
+}
 }  // namespace
 
-void Assets::SetDecodePixels(bool decode) {
-    if (g_decodePixels.exchange(decode) == decode) return;
+void Assets::SetPixelDecoding(PixelDecoding mode) {
+    if (g_pixelDecoding.exchange(mode) == mode) return;
     // Pictures cached the other way would be wrong now.
     auto& cache = TheCache();
     for (auto& [path, img] : cache.images) cache.paths.erase(img.get());
     cache.images.clear();
 }
-bool Assets::DecodesPixels() { return g_decodePixels; }
+Assets::PixelDecoding Assets::GetPixelDecoding() { return g_pixelDecoding; }
+
+bool Assets::EnsurePixels(const Image& image) {
+    if (!image.pixels.empty()) return true;
+    if (!image.encoded) return false;
+    int w = 0, h = 0;
+    std::vector<unsigned char> pixels = DecodePixels(*image.encoded, w, h);
+    image.encoded.reset();
+    if (pixels.empty() || w != image.width || h != image.height) {
+        Log::Warning("Assets: can't decode the picture " + image.name + ": " + (pixels.empty() ? stbi_failure_reason() : "size changed"));
+        return false;
+    }
+    image.pixels = std::move(pixels);
+    return true;
+}
 
 std::shared_ptr<Image> Assets::DecodeImage(std::string_view bytes, const std::string& file) {
     if (bytes.size() > kMaxImageBytes) throw ContentError(file, "", "", "file too large");
@@ -202,22 +228,19 @@ std::shared_ptr<Image> Assets::DecodeImage(std::string_view bytes, const std::st
         throw ContentError(file, "", "", "picture too large (" + std::to_string(w) + "x" + std::to_string(h) +
                                              "; the limit is " + std::to_string(kMaxImagePixels) + " pixels, " +
                                              std::to_string(kMaxImageSide) + " a side)");
-    if (!g_decodePixels) {
-        auto img = std::make_shared<Image>();
-        img->width = w;
-        img->height = h;
-        img->id = Image::NextId();
-        return img;
-    }
-    stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load_from_memory(raw, length, &w, &h, &n, 4);
-    if (!data) throw ContentError(file, "", "", std::string("can't decode the picture: ") + stbi_failure_reason());
     auto img = std::make_shared<Image>();
     img->width = w;
     img->height = h;
-    img->pixels.assign(data, data + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(data);
     img->id = Image::NextId();
+    switch (g_pixelDecoding.load()) {
+        case PixelDecoding::Never: break;
+        case PixelDecoding::OnFirstUse: img->encoded = std::make_shared<const std::string>(bytes); break;
+        case PixelDecoding::AtLoad:
+            img->pixels = DecodePixels(bytes, w, h);
+            if (img->pixels.empty())
+                throw ContentError(file, "", "", std::string("can't decode the picture: ") + stbi_failure_reason());
+            break;
+    }
     return img;
 }
 

@@ -177,6 +177,7 @@ struct Renderer::Impl {
     }
 
     GLuint Texture(const std::shared_ptr<const Image>& image) {
+        if (image) Assets::EnsurePixels(*image);
         if (!image || image->width <= 0 || image->height <= 0 ||
             image->pixels.size() < static_cast<std::size_t>(image->width) * image->height * 4)
             return white;

@@ -400,9 +400,9 @@ TEST_F(DataTest, PicturesKeepTheirSizeWithoutPixelsWhenNothingDraws) {
     fs::create_directories(content.root / "Sprites");
     fs::copy_file(fs::path(LS_TEST_DATA_DIR) / "bombs/Huge.png", content.root / "Sprites/Huge.png");
     struct Restore {
-        ~Restore() { Assets::SetDecodePixels(true); }
+        ~Restore() { Assets::SetPixelDecoding(Assets::PixelDecoding::AtLoad); }
     } restore;
-    Assets::SetDecodePixels(false);
+    Assets::SetPixelDecoding(Assets::PixelDecoding::Never);
     // Still checked: a picture too large is refused without decoding anything.
     EXPECT_THROW(Assets::LoadImage("Sprites/Huge"), ContentError);
     // A shipped picture: sized, no pixels; decoding on again gives a fresh, full copy.
@@ -413,10 +413,20 @@ TEST_F(DataTest, PicturesKeepTheirSizeWithoutPixelsWhenNothingDraws) {
     EXPECT_GT(sized->width, 0);
     EXPECT_GT(sized->height, 0);
     EXPECT_TRUE(sized->pixels.empty());
-    Assets::SetDecodePixels(true);
+    EXPECT_FALSE(Assets::EnsurePixels(*sized));
+    Assets::SetPixelDecoding(Assets::PixelDecoding::AtLoad);
     auto full = Assets::LoadImage(name);
     ASSERT_TRUE(full);
     EXPECT_NE(full, sized);
     EXPECT_EQ(full->width, sized->width);
     EXPECT_EQ(full->pixels.size(), static_cast<std::size_t>(full->width) * full->height * 4);
+    // On first use: sized at load, the same pixels once asked for.
+    Assets::SetPixelDecoding(Assets::PixelDecoding::OnFirstUse);
+    auto lazy = Assets::LoadImage(name);
+    ASSERT_TRUE(lazy);
+    EXPECT_EQ(lazy->width, full->width);
+    EXPECT_TRUE(lazy->pixels.empty());
+    EXPECT_TRUE(Assets::EnsurePixels(*lazy));
+    EXPECT_EQ(lazy->pixels, full->pixels);
+    EXPECT_TRUE(Assets::EnsurePixels(*lazy));
 }

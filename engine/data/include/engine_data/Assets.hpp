@@ -24,7 +24,9 @@ class Transform;
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> pixels;
+    // Empty until decoded when pictures decode on first use (Assets::EnsurePixels).
+    mutable std::vector<unsigned char> pixels;
+    mutable std::shared_ptr<const std::string> encoded;  // the file's bytes, until decoded
     std::string name;
     std::uint64_t id = 0;
     std::uint64_t version = 1;
@@ -77,10 +79,15 @@ public:
     static std::shared_ptr<Image> LoadImage(const std::string& path);          // .png; null when missing
     // Decodes picture bytes within the size limits; ContentError naming `file` otherwise.
     static std::shared_ptr<Image> DecodeImage(std::string_view bytes, const std::string& file);
-    // Off: pictures are checked and sized but their pixels are not decoded
-    // (left empty), for runs that draw nothing. On by default.
-    static void SetDecodePixels(bool decode);
-    static bool DecodesPixels();
+    // When a picture's pixels are decoded: at load (the default), on first use
+    // (EnsurePixels, called by whoever needs them: the renderer), or never (runs
+    // that draw nothing keep the size only). Pictures are checked and sized at
+    // load in every mode.
+    enum class PixelDecoding { AtLoad, OnFirstUse, Never };
+    static void SetPixelDecoding(PixelDecoding mode);
+    static PixelDecoding GetPixelDecoding();
+    // Decodes a picture loaded for decoding on first use; true when it has pixels.
+    static bool EnsurePixels(const Image& image);
 
     // Configuration asset of a registered asset type; file: {"type": "...", fields...}.
     template <class T>
