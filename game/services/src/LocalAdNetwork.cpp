@@ -391,7 +391,7 @@ void LocalAdNetwork::BuildCard(const HouseAd& ad) {
     const bool rewarded = _full.kind == Kind::Rewarded;
 
     GameObject* card = Box("AdCard", root->transform(), {0, 0}, {1, 1});
-    Fill(card, Color{0.02f, 0.03f, 0.04f, 0.94f}, true);  // the whole screen: the game below takes no taps
+    Fill(card, Color{0.02f, 0.03f, 0.04f, 0.98f}, true);  // the whole screen: the game below takes no taps
     GameObject* panel = Box("Panel", card->transform(), {0.05f, 0.05f}, {0.95f, 0.79f});
     Fill(panel, Color{0.11f, 0.13f, 0.17f, 1}, false, "Sprites/Ui/Card");
     GameObject* pic = Box("Picture", panel->transform(), {0.04f, 0.36f}, {0.96f, 0.96f});
