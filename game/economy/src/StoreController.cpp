@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/World.hpp"
@@ -22,22 +23,63 @@ namespace {
 std::string Str(int v) { return std::to_string(v); }
 
 template <class List>
-auto* FindById(List& list, int id) {
-    auto it = std::find_if(list.begin(), list.end(), [id](const auto& item) { return item.id == id; });
-    return it == list.end() ? nullptr : &*it;
-}
-
-template <class List>
-auto* FindSkin(List& skins, int index) {
-    auto it = std::find_if(skins.begin(), skins.end(), [index](const auto& s) { return s.index == index; });
-    return it == skins.end() ? nullptr : &*it;
-}
-
-template <class List>
 int PositionOf(const List& list, int id) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].id == id) return static_cast<int>(i);
     return -1;
+}
+
+// A catalogue record as it enters the owned list: bought, or half-unlocked
+// (a rewarded ad completes it). Weapons start at upgrade level 0.
+template <class Item>
+Item OwnedCopy(const Item& catalogue, bool purchased, bool selected) {
+    Item copy = catalogue;
+    copy.isPurchased = purchased;
+    copy.isSelected = selected;
+    if (!purchased) copy.isUnlockedForRewarded = true;
+    if constexpr (std::is_same_v<Item, DatabaseWeaponItem>) copy.currentUpgradeLevel = 0;
+    return copy;
+}
+
+// A half-unlocked item the rewarded ad paid for: bought, not in use yet.
+template <class Item>
+void CompleteHalfUnlock(Item& item) {
+    item.isPurchased = true;
+    item.isSelected = false;
+    item.isUnlockedForRewarded = false;
+    if constexpr (std::is_same_v<Item, DatabaseWeaponItem>) item.currentUpgradeLevel = 0;
+}
+
+// The weapon's skin that can still be unlocked, or none (and why, logged).
+DatabaseSkinItem* UnlockableSkin(DatabaseWeaponItem& weapon, int index) {
+    DatabaseSkinItem* skin = FindSkin(weapon.databaseSkinItems, index);
+    if (!skin) {
+        GameLogger::LogWarning("Weapon Skin not exist : " + Str(index));
+        return nullptr;
+    }
+    if (skin->isPurchased) {
+        GameLogger::LogWarning("Weapon Skin already purchased : " + Str(index));
+        return nullptr;
+    }
+    return skin;
+}
+
+// An owned list with nothing in use gets its first owned item selected, or
+// item 1 of the catalogue back when it owns nothing. True when it changed.
+template <class Item>
+bool RepairListSelection(std::vector<Item>& owned, const std::vector<Item>& catalogue) {
+    if (std::any_of(owned.begin(), owned.end(), [](const Item& i) { return i.isPurchased && i.isSelected; })) return false;
+    auto pick = std::find_if(owned.begin(), owned.end(), [](const Item& i) { return i.isPurchased; });
+    if (pick == owned.end()) {
+        const Item* first = FindById(catalogue, 1);
+        if (!first) return false;
+        std::erase_if(owned, [](const Item& i) { return i.id == 1; });
+        owned.push_back(OwnedCopy(*first, true, false));
+        pick = owned.end() - 1;
+    }
+    for (Item& i : owned) i.isSelected = false;
+    pick->isSelected = true;
+    return true;
 }
 
 void InstallVisualHook() {
@@ -185,39 +227,41 @@ void StoreController::FetchData(const game::Database& database) {
     });
 }
 
-bool StoreController::ReadOwnedList() {
-    const std::string text = engine::Prefs::GetString(DatabaseKey);
+namespace {
+
+// Reads the stored text under `key` into `out`; a text that does not parse is
+// backed up and logged, and `out` is left alone.
+template <class Record>
+bool ReadStored(const char* key, const char* backupKey, const char* startOver,
+                std::optional<Record> (*parse)(std::string_view, std::string*), Record& out) {
+    const std::string text = engine::Prefs::GetString(key);
     std::string error;
-    if (auto owned = DatabaseSerializeFromJson(text, &error)) {
-        databaseSerialize = std::move(*owned);
+    if (auto parsed = parse(text, &error)) {
+        out = std::move(*parsed);
         return true;
     }
-    const std::string backup = BackUp(text, DatabaseBackupKey);
-    GameLogger::LogError("Store : the stored \"" + std::string(DatabaseKey) + "\" does not parse (" + error +
-                         "); kept under \"" + backup + "\", starting as on a first run");
+    const std::string backup = BackUp(text, backupKey);
+    GameLogger::LogError("Store : the stored \"" + std::string(key) + "\" does not parse (" + error + "); kept under \"" +
+                         backup + "\", " + startOver);
     return false;
 }
 
+}  // namespace
+
+bool StoreController::ReadOwnedList() {
+    return ReadStored(DatabaseKey, DatabaseBackupKey, "starting as on a first run", &DatabaseSerializeFromJson,
+                      databaseSerialize);
+}
+
 bool StoreController::ReadReachedList() {
-    const std::string text = engine::Prefs::GetString(ProgressDataKey);
-    std::string error;
-    if (auto reached = ProgressDataListFromJson(text, &error)) {
-        serializedProgressDataList = std::move(*reached);
-        return true;
-    }
-    const std::string backup = BackUp(text, ProgressDataBackupKey);
-    GameLogger::LogError("Store : the stored \"" + std::string(ProgressDataKey) + "\" does not parse (" + error +
-                         "); kept under \"" + backup + "\", starting the progress track over");
-    return false;
+    return ReadStored(ProgressDataKey, ProgressDataBackupKey, "starting the progress track over",
+                      &ProgressDataListFromJson, serializedProgressDataList);
 }
 
 void StoreController::GrantFirstRun() {
     databaseSerialize = DatabaseSerialize{};
     if (const DatabaseWeaponItem* weapon = FindById(_database.databaseWeaponItems, 1)) {
-        DatabaseWeaponItem copy = *weapon;
-        copy.isPurchased = true;
-        copy.isSelected = true;
-        copy.currentUpgradeLevel = 0;
+        DatabaseWeaponItem copy = OwnedCopy(*weapon, true, true);
         if (!copy.databaseSkinItems.empty()) {
             copy.databaseSkinItems.front().isPurchased = true;
             copy.databaseSkinItems.front().isSelected = true;
@@ -227,10 +271,7 @@ void StoreController::GrantFirstRun() {
         GameLogger::LogError("Store : the catalogue has no weapon 1 to start with");
     }
     if (const DatabaseOutfitItem* outfit = FindById(_database.databaseOutfitItems, 1)) {
-        DatabaseOutfitItem copy = *outfit;
-        copy.isPurchased = true;
-        copy.isSelected = true;
-        databaseSerialize.databaseOutfitItems.push_back(std::move(copy));
+        databaseSerialize.databaseOutfitItems.push_back(OwnedCopy(*outfit, true, true));
     } else {
         GameLogger::LogError("Store : the catalogue has no outfit 1 to start with");
     }
@@ -240,27 +281,7 @@ void StoreController::GrantFirstRun() {
 // An owned list that parses but leaves the player with nothing in hand (an
 // empty or hand-edited save) gets the starting items or a selection back.
 void StoreController::RepairSelection() {
-    bool changed = false;
-    auto& weapons = databaseSerialize.databaseWeaponItems;
-    if (std::none_of(weapons.begin(), weapons.end(), [](const auto& w) { return w.isPurchased && w.isSelected; })) {
-        auto owned = std::find_if(weapons.begin(), weapons.end(), [](const auto& w) { return w.isPurchased; });
-        if (owned == weapons.end()) {
-            if (const DatabaseWeaponItem* weapon = FindById(_database.databaseWeaponItems, 1)) {
-                weapons.erase(std::remove_if(weapons.begin(), weapons.end(), [](const auto& w) { return w.id == 1; }),
-                              weapons.end());
-                DatabaseWeaponItem copy = *weapon;
-                copy.isPurchased = true;
-                copy.currentUpgradeLevel = 0;
-                weapons.push_back(std::move(copy));
-                owned = weapons.end() - 1;
-            }
-        }
-        if (owned != weapons.end()) {
-            for (auto& w : weapons) w.isSelected = false;
-            owned->isSelected = true;
-            changed = true;
-        }
-    }
+    bool changed = RepairListSelection(databaseSerialize.databaseWeaponItems, _database.databaseWeaponItems);
     if (DatabaseWeaponItem* current = OwnedCurrentWeapon()) {
         auto& skins = current->databaseSkinItems;
         if (!skins.empty() && std::none_of(skins.begin(), skins.end(), [](const auto& s) { return s.isPurchased && s.isSelected; })) {
@@ -272,25 +293,7 @@ void StoreController::RepairSelection() {
             changed = true;
         }
     }
-    auto& outfits = databaseSerialize.databaseOutfitItems;
-    if (std::none_of(outfits.begin(), outfits.end(), [](const auto& o) { return o.isPurchased && o.isSelected; })) {
-        auto owned = std::find_if(outfits.begin(), outfits.end(), [](const auto& o) { return o.isPurchased; });
-        if (owned == outfits.end()) {
-            if (const DatabaseOutfitItem* outfit = FindById(_database.databaseOutfitItems, 1)) {
-                outfits.erase(std::remove_if(outfits.begin(), outfits.end(), [](const auto& o) { return o.id == 1; }),
-                              outfits.end());
-                DatabaseOutfitItem copy = *outfit;
-                copy.isPurchased = true;
-                outfits.push_back(std::move(copy));
-                owned = outfits.end() - 1;
-            }
-        }
-        if (owned != outfits.end()) {
-            for (auto& o : outfits) o.isSelected = false;
-            owned->isSelected = true;
-            changed = true;
-        }
-    }
+    changed = RepairListSelection(databaseSerialize.databaseOutfitItems, _database.databaseOutfitItems) || changed;
     if (changed) {
         GameLogger::LogWarning("Store : the stored owned list had no weapon, skin or outfit in use; repaired");
         SaveStoreData();
@@ -323,11 +326,7 @@ void StoreController::TriggerUpdateStoreUI() {
 DatabaseWeaponItem* StoreController::OwnedWeapon(int id) { return FindById(databaseSerialize.databaseWeaponItems, id); }
 DatabaseOutfitItem* StoreController::OwnedOutfit(int id) { return FindById(databaseSerialize.databaseOutfitItems, id); }
 
-DatabaseWeaponItem* StoreController::OwnedCurrentWeapon() {
-    auto& weapons = databaseSerialize.databaseWeaponItems;
-    auto it = std::find_if(weapons.begin(), weapons.end(), [](const auto& w) { return w.isSelected; });
-    return it == weapons.end() ? nullptr : &*it;
-}
+DatabaseWeaponItem* StoreController::OwnedCurrentWeapon() { return FindSelected(databaseSerialize.databaseWeaponItems); }
 
 const DatabaseWeaponItem* StoreController::GetWeaponItem(int id) const {
     const DatabaseWeaponItem* weapon = FindById(_database.databaseWeaponItems, id);
@@ -346,9 +345,7 @@ const DatabaseOutfitItem* StoreController::GetOwnedOutfit(int id) const {
 }
 
 const DatabaseWeaponItem* StoreController::GetCurrentWeapon() const {
-    const auto& weapons = databaseSerialize.databaseWeaponItems;
-    auto it = std::find_if(weapons.begin(), weapons.end(), [](const auto& w) { return w.isSelected; });
-    return it == weapons.end() ? nullptr : &*it;
+    return FindSelected(databaseSerialize.databaseWeaponItems);
 }
 
 int StoreController::GetCurrentWeaponIndex() const {
@@ -359,14 +356,13 @@ int StoreController::GetCurrentWeaponIndex() const {
 const DatabaseSkinItem* StoreController::GetCurrentWeaponSkin() const {
     const DatabaseWeaponItem* current = GetCurrentWeapon();
     if (!current) return nullptr;
-    const auto& owned = current->databaseSkinItems;
-    auto selected = std::find_if(owned.begin(), owned.end(), [](const auto& s) { return s.isSelected; });
-    if (selected == owned.end()) return nullptr;
+    const DatabaseSkinItem* selected = FindSelected(current->databaseSkinItems);
+    if (!selected) return nullptr;
     if (const DatabaseWeaponItem* weapon = FindById(_database.databaseWeaponItems, current->id))
         if (const DatabaseSkinItem* skin = FindSkin(weapon->databaseSkinItems, selected->index)) return skin;
     GameLogger::LogWarning("Store : the catalogue no longer lists skin " + Str(selected->index) + " of weapon " +
                            Str(current->id) + "; using the owned copy");
-    return &*selected;
+    return selected;
 }
 
 int StoreController::GetCurrentWeaponSkinIndex() const {
@@ -375,12 +371,11 @@ int StoreController::GetCurrentWeaponSkinIndex() const {
 }
 
 const DatabaseOutfitItem* StoreController::GetCurrentOutfit() const {
-    const auto& outfits = databaseSerialize.databaseOutfitItems;
-    auto selected = std::find_if(outfits.begin(), outfits.end(), [](const auto& o) { return o.isSelected; });
-    if (selected == outfits.end()) return nullptr;
+    const DatabaseOutfitItem* selected = FindSelected(databaseSerialize.databaseOutfitItems);
+    if (!selected) return nullptr;
     if (const DatabaseOutfitItem* outfit = FindById(_database.databaseOutfitItems, selected->id)) return outfit;
     GameLogger::LogWarning("Store : the catalogue no longer lists outfit " + Str(selected->id) + "; using the owned copy");
-    return &*selected;
+    return selected;
 }
 
 int StoreController::GetCurrentOutfitIndex() const {
@@ -389,6 +384,15 @@ int StoreController::GetCurrentOutfitIndex() const {
 }
 
 // ---------------------------------------------------------------- operations
+
+bool StoreController::Pay(int price, const std::string& refusal) {
+    if (!CanPay(price)) {
+        GameLogger::LogWarning(refusal);
+        return false;
+    }
+    Charge(price);
+    return true;
+}
 
 void StoreController::UnlockWeapon(int id, bool isSelected, bool autoUnlock, bool freeUnlock, bool rewarded,
                                    Callback onSuccess) {
@@ -405,25 +409,13 @@ void StoreController::UnlockWeapon(int id, bool isSelected, bool autoUnlock, boo
         }
         if (owned) {
             // Completing a half-unlocked weapon: never charged again.
-            owned->isPurchased = true;
-            owned->isSelected = false;
-            owned->isUnlockedForRewarded = false;
-            owned->currentUpgradeLevel = 0;
+            CompleteHalfUnlock(*owned);
             if (rewarded) MarkProgressReached(id, nullptr);
         } else {
-            if (!autoUnlock && !freeUnlock) {
-                if (!CanPay(catalogue->price)) {
-                    GameLogger::LogWarning("Weapon | Insufficient balance! : " + Str(id));
-                    return;
-                }
-                Charge(catalogue->price);
-            }
+            if (!autoUnlock && !freeUnlock && !Pay(catalogue->price, "Weapon | Insufficient balance! : " + Str(id)))
+                return;
             GameLogger::LogUnlockItem("Unlock Weapon : " + Str(id));
-            DatabaseWeaponItem copy = *catalogue;
-            copy.isPurchased = true;
-            copy.isSelected = false;
-            copy.currentUpgradeLevel = 0;
-            databaseSerialize.databaseWeaponItems.push_back(std::move(copy));
+            databaseSerialize.databaseWeaponItems.push_back(OwnedCopy(*catalogue, true, false));
             if (onSuccess) onSuccess();
         }
         if (isSelected) {
@@ -437,9 +429,7 @@ void StoreController::UnlockWeapon(int id, bool isSelected, bool autoUnlock, boo
             if (DatabaseSkinItem* base = FindSkin(weapon->databaseSkinItems, 0); base && !base->isPurchased) {
                 base->isPurchased = true;
                 base->isUnlockedForRewarded = false;
-                const bool anySelected = std::any_of(weapon->databaseSkinItems.begin(), weapon->databaseSkinItems.end(),
-                                                     [](const auto& s) { return s.isSelected; });
-                if (!anySelected) base->isSelected = true;
+                if (!FindSelected(weapon->databaseSkinItems)) base->isSelected = true;
             }
         }
         SaveStoreData();
@@ -455,19 +445,10 @@ void StoreController::UnlockWeaponSkin(int index, bool isSelected, bool autoUnlo
             return;
         }
         const int weaponId = weapon->id;
-        DatabaseSkinItem* skin = FindSkin(weapon->databaseSkinItems, index);
-        if (!skin) {
-            GameLogger::LogWarning("Weapon Skin not exist : " + Str(index));
-            return;
-        }
-        if (skin->isPurchased) {
-            GameLogger::LogWarning("Weapon Skin already purchased : " + Str(index));
-            return;
-        }
+        DatabaseSkinItem* skin = UnlockableSkin(*weapon, index);
+        if (!skin) return;
         if (skin->isUnlockedForRewarded) {
-            skin->isPurchased = true;
-            skin->isUnlockedForRewarded = false;
-            skin->isSelected = false;
+            CompleteHalfUnlock(*skin);
             if (rewarded) MarkProgressReached(weaponId, &index);
             if (isSelected)
                 SelectWeaponSkin(index);
@@ -475,21 +456,8 @@ void StoreController::UnlockWeaponSkin(int index, bool isSelected, bool autoUnlo
                 SaveStoreData();
             return;
         }
-        if (!autoUnlock) {
-            if (!CanPay(skin->price)) {
-                GameLogger::LogWarning("WeaponSkin | Insufficient balance! : " + Str(index));
-                return;
-            }
-            Charge(skin->price);
-        }
-        if (onSuccess) onSuccess();
-        if (isSelected)
-            SelectWeaponSkin(index);
-        else
-            SaveStoreData();
-        if (DatabaseWeaponItem* w = OwnedWeapon(weaponId))
-            if (DatabaseSkinItem* s = FindSkin(w->databaseSkinItems, index)) s->isPurchased = true;
-        SaveStoreData();
+        if (!autoUnlock && !Pay(skin->price, "WeaponSkin | Insufficient balance! : " + Str(index))) return;
+        FinishSkinUnlock(weaponId, index, isSelected, false, onSuccess);
     });
 }
 
@@ -501,34 +469,28 @@ void StoreController::UnlockWeaponSkinByIdAndIndex(int id, int index, bool isSel
             GameLogger::LogWarning("Weapon not purchased yet : " + Str(id));
             return;
         }
-        DatabaseSkinItem* skin = FindSkin(weapon->databaseSkinItems, index);
-        if (!skin) {
-            GameLogger::LogWarning("Weapon Skin not exist : " + Str(index));
-            return;
-        }
-        if (skin->isPurchased) {
-            GameLogger::LogWarning("Weapon Skin already purchased : " + Str(index));
-            return;
-        }
-        if (!autoUnlock) {
-            if (!CanPay(skin->price)) {
-                GameLogger::LogWarning("WeaponSkin | Insufficient balance! : " + Str(index));
-                return;
-            }
-            Charge(skin->price);
-        }
+        DatabaseSkinItem* skin = UnlockableSkin(*weapon, index);
+        if (!skin) return;
+        if (!autoUnlock && !Pay(skin->price, "WeaponSkin | Insufficient balance! : " + Str(index))) return;
         GameLogger::LogUnlockItem("Unlock Weapon Skin : " + Str(id) + " - " + Str(index));
-        if (onSuccess) onSuccess();
-        if (isSelected) {
-            SelectWeapon(id, true);
-            SelectWeaponSkin(index);
-        } else {
-            SaveStoreData();
-        }
-        if (DatabaseWeaponItem* w = OwnedWeapon(id))
-            if (DatabaseSkinItem* s = FindSkin(w->databaseSkinItems, index)) s->isPurchased = true;
-        SaveStoreData();
+        FinishSkinUnlock(id, index, isSelected, true, onSuccess);
     });
+}
+
+// The skin is paid for (or free): the caller's success action, the selection,
+// then the skin marked bought, looked up again since both may change the list.
+void StoreController::FinishSkinUnlock(int weaponId, int index, bool isSelected, bool selectWeapon,
+                                       const Callback& onSuccess) {
+    if (onSuccess) onSuccess();
+    if (isSelected) {
+        if (selectWeapon) SelectWeapon(weaponId, true);
+        SelectWeaponSkin(index);
+    } else {
+        SaveStoreData();
+    }
+    if (DatabaseWeaponItem* weapon = OwnedWeapon(weaponId))
+        if (DatabaseSkinItem* skin = FindSkin(weapon->databaseSkinItems, index)) skin->isPurchased = true;
+    SaveStoreData();
 }
 
 void StoreController::UnlockOutfit(int id, bool isSelected, bool autoUnlock, bool freeUnlock, bool rewarded,
@@ -541,18 +503,10 @@ void StoreController::UnlockOutfit(int id, bool isSelected, bool autoUnlock, boo
             return;
         }
         if (!owned) {
-            if (!autoUnlock && !freeUnlock) {
-                if (!CanPay(catalogue->price)) {
-                    GameLogger::LogWarning("Outfit | Insufficient balance! : " + Str(id));
-                    return;
-                }
-                Charge(catalogue->price);
-            }
+            if (!autoUnlock && !freeUnlock && !Pay(catalogue->price, "Outfit | Insufficient balance! : " + Str(id)))
+                return;
             GameLogger::LogWarning("Unlock Outfit : " + catalogue->outfitSpriteName);
-            DatabaseOutfitItem copy = *catalogue;
-            copy.isPurchased = true;
-            copy.isSelected = false;
-            databaseSerialize.databaseOutfitItems.push_back(std::move(copy));
+            databaseSerialize.databaseOutfitItems.push_back(OwnedCopy(*catalogue, true, false));
             if (onSuccess) onSuccess();
             if (isSelected) SelectOutfit(id);
             SaveStoreData();
@@ -562,9 +516,7 @@ void StoreController::UnlockOutfit(int id, bool isSelected, bool autoUnlock, boo
             GameLogger::LogWarning("Outfit already unlocked : " + Str(id));
             return;
         }
-        owned->isPurchased = true;
-        owned->isSelected = false;
-        owned->isUnlockedForRewarded = false;
+        CompleteHalfUnlock(*owned);
         if (rewarded) MarkProgressReached(id, nullptr);
         if (isSelected)
             SelectOutfit(id);
@@ -588,11 +540,7 @@ void StoreController::UpgradeItem(int id) {
             return;
         }
         const int price = weapon->databaseUpgradeItems[static_cast<std::size_t>(next)].price;
-        if (!CanPay(price)) {
-            GameLogger::LogWarning("Weapon Upgrade | Insufficient balance! : " + Str(id));
-            return;
-        }
-        Charge(price);
+        if (!Pay(price, "Weapon Upgrade | Insufficient balance! : " + Str(id))) return;
         const std::string name = "w" + Str(id) + "_upgrade" + Str(next);
         auto token = weaponUpgradeEventKeys.find(name);
         AnalyticEventController::SendEvent(token == weaponUpgradeEventKeys.end() ? std::string() : token->second, name);
@@ -632,9 +580,7 @@ void StoreController::SelectOutfit(int id) {
             GameLogger::LogWarning("Outfit not purchased yet : " + Str(id));
             return;
         }
-        auto& outfits = databaseSerialize.databaseOutfitItems;
-        auto selected = std::find_if(outfits.begin(), outfits.end(), [](const auto& o) { return o.isSelected; });
-        if (selected != outfits.end()) selected->isSelected = false;
+        if (DatabaseOutfitItem* selected = FindSelected(databaseSerialize.databaseOutfitItems)) selected->isSelected = false;
         OwnedOutfit(id)->isSelected = true;
         SaveStoreData();
     });
@@ -705,26 +651,26 @@ void StoreController::SendLevelEvent(const ProgressData& entry) const {
     AnalyticEventController::SendEvent(entry.eventKey, "rw_level" + Str(level) + "complete");
 }
 
-void StoreController::HalfUnlockProgressItem() {
+// The current entry's item handed out by `give`, the entry marked reached and
+// the bar emptied; the owned list, the reached entries and the percentage are
+// stored together.
+template <class Give>
+void StoreController::GiveCurrentProgressItem(const char* what, void (*log)(std::string_view), Give&& give) {
     const ProgressData* current = GetCurrentProgressData();
     if (!current) {
         GameLogger::LogWarning("Store : the progress track has no item left to unlock");
         return;
     }
-    const ProgressData entry = *current;
+    const ProgressData entry = *current;  // a copy: handing out the item changes the track
     const int type = static_cast<int>(entry.progressItemType);
     if (type < 0 || type > static_cast<int>(ProgressItemType::Outfit)) {
         GameLogger::LogError("Store : progress entry " + Str(entry.progressId) + " has an out-of-range item type " + Str(type));
         return;
     }
-    Atomically("a half-unlocked progress item", [&] {
-        GameLogger::LogHalfUnlockItem(entry.spriteName + " - " + Str(entry.itemId));
+    Atomically(what, [&] {
+        log(entry.spriteName + " - " + Str(entry.itemId));
         _currentProgressItemValue = 0;
-        switch (entry.progressItemType) {
-            case ProgressItemType::Outfit: HalfUnlockOutfit(entry.itemId); break;
-            case ProgressItemType::WeaponSkin: HalfUnlockWeaponSkinByIdAndIndex(entry.itemId, entry.skinIndex); break;
-            case ProgressItemType::Weapon: HalfUnlockWeapon(entry.itemId); break;
-        }
+        give(entry);
         for (ProgressData& track : progressDataList.progressData)
             if (track.progressId == entry.progressId) track.isUnlock = true;
         AppendReached(entry);
@@ -734,21 +680,18 @@ void StoreController::HalfUnlockProgressItem() {
     });
 }
 
+void StoreController::HalfUnlockProgressItem() {
+    GiveCurrentProgressItem("a half-unlocked progress item", &GameLogger::LogHalfUnlockItem, [this](const ProgressData& entry) {
+        switch (entry.progressItemType) {
+            case ProgressItemType::Outfit: HalfUnlockOutfit(entry.itemId); break;
+            case ProgressItemType::WeaponSkin: HalfUnlockWeaponSkinByIdAndIndex(entry.itemId, entry.skinIndex); break;
+            case ProgressItemType::Weapon: HalfUnlockWeapon(entry.itemId); break;
+        }
+    });
+}
+
 void StoreController::UnlockProgressItem() {
-    const ProgressData* current = GetCurrentProgressData();
-    if (!current) {
-        GameLogger::LogWarning("Store : the progress track has no item left to unlock");
-        return;
-    }
-    const ProgressData entry = *current;
-    const int type = static_cast<int>(entry.progressItemType);
-    if (type < 0 || type > static_cast<int>(ProgressItemType::Outfit)) {
-        GameLogger::LogError("Store : progress entry " + Str(entry.progressId) + " has an out-of-range item type " + Str(type));
-        return;
-    }
-    Atomically("an unlocked progress item", [&] {
-        GameLogger::LogUnlockItem(entry.spriteName + " - " + Str(entry.itemId));
-        _currentProgressItemValue = 0;
+    GiveCurrentProgressItem("an unlocked progress item", &GameLogger::LogUnlockItem, [this](const ProgressData& entry) {
         auto levelEvent = [this, entry] { SendLevelEvent(entry); };
         switch (entry.progressItemType) {
             case ProgressItemType::Outfit: UnlockOutfit(entry.itemId, true, true, true, false, levelEvent); break;
@@ -759,12 +702,6 @@ void StoreController::UnlockProgressItem() {
                 break;
             case ProgressItemType::Weapon: UnlockWeapon(entry.itemId, true, true, true, false, levelEvent); break;
         }
-        for (ProgressData& track : progressDataList.progressData)
-            if (track.progressId == entry.progressId) track.isUnlock = true;
-        AppendReached(entry);
-        SaveStoreData();
-        SaveProgressDataList();
-        SaveProgressData();
     });
 }
 
@@ -778,12 +715,7 @@ void StoreController::HalfUnlockWeapon(int id) {
         GameLogger::LogWarning("Weapon already unlocked : " + Str(id));
         return;
     }
-    DatabaseWeaponItem copy = *catalogue;
-    copy.isUnlockedForRewarded = true;
-    copy.isPurchased = false;
-    copy.isSelected = false;
-    copy.currentUpgradeLevel = 0;
-    databaseSerialize.databaseWeaponItems.push_back(std::move(copy));
+    databaseSerialize.databaseWeaponItems.push_back(OwnedCopy(*catalogue, false, false));
     // Stored by the caller (the progress track stores all three keys afterwards).
 }
 
@@ -793,15 +725,8 @@ void StoreController::HalfUnlockWeaponSkinByIdAndIndex(int id, int index) {
         if (!OwnedWeapon(id)) HalfUnlockWeapon(id);
         DatabaseWeaponItem* weapon = OwnedWeapon(id);
         if (!weapon) return;
-        DatabaseSkinItem* skin = FindSkin(weapon->databaseSkinItems, index);
-        if (!skin) {
-            GameLogger::LogWarning("Weapon Skin not exist : " + Str(index));
-            return;
-        }
-        if (skin->isPurchased) {
-            GameLogger::LogWarning("Weapon Skin already purchased : " + Str(index));
-            return;
-        }
+        DatabaseSkinItem* skin = UnlockableSkin(*weapon, index);
+        if (!skin) return;
         skin->isUnlockedForRewarded = true;
         SaveStoreData();
     });
@@ -818,11 +743,7 @@ void StoreController::HalfUnlockOutfit(int id) {
             GameLogger::LogWarning("Outfit already unlocked : " + Str(id));
             return;
         }
-        DatabaseOutfitItem copy = *catalogue;
-        copy.isUnlockedForRewarded = true;
-        copy.isPurchased = false;
-        copy.isSelected = false;
-        databaseSerialize.databaseOutfitItems.push_back(std::move(copy));
+        databaseSerialize.databaseOutfitItems.push_back(OwnedCopy(*catalogue, false, false));
         SaveStoreData();
     });
 }

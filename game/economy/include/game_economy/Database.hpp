@@ -5,6 +5,7 @@
 // Stored texts are compact JSON with every field of a record under its own
 // name, in declaration order, base fields first. Reading is tolerant: keys in
 // any order, unknown keys ignored, a missing key leaves the field's default.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -120,6 +121,26 @@ struct ProgressDataList {
 
     bool operator==(const ProgressDataList&) const = default;
 };
+
+// ---- lookups in a record list: the record (const as the list is), or none
+
+template <class List>
+auto* FindById(List& list, int id) {
+    auto it = std::find_if(list.begin(), list.end(), [id](const auto& item) { return item.id == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+template <class List>
+auto* FindSkin(List& skins, int index) {
+    auto it = std::find_if(skins.begin(), skins.end(), [index](const auto& skin) { return skin.index == index; });
+    return it == skins.end() ? nullptr : &*it;
+}
+
+template <class List>
+auto* FindSelected(List& list) {
+    auto it = std::find_if(list.begin(), list.end(), [](const auto& item) { return item.isSelected; });
+    return it == list.end() ? nullptr : &*it;
+}
 
 // ---- stored JSON
 

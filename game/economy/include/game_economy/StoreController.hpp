@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine_core/Component.hpp"
 #include "engine_core/Event.hpp"
@@ -137,6 +138,11 @@ private:
     void Atomically(const char* what, Fn&& fn);
     void Charge(int price);
     bool CanPay(int price) const;
+    // Charges the price; false (and `refusal` logged) when the balance is too low.
+    bool Pay(int price, const std::string& refusal);
+    void FinishSkinUnlock(int weaponId, int index, bool isSelected, bool selectWeapon, const Callback& onSuccess);
+    template <class Give>
+    void GiveCurrentProgressItem(const char* what, void (*log)(std::string_view), Give&& give);
     void GrantFirstRun();
     void RepairSelection();
     void MarkProgressReached(int itemId, const int* skinIndex);
