@@ -41,6 +41,58 @@ void WireRewarded(engine::UiButton* button, StoreRewarded::Kind kind, int shownI
     button->interactable = true;
 }
 
+// A press of the button runs the action (with a tap of haptics).
+void Wire(engine::UiButton* button, const engine::Object* owner, std::function<void()> action) {
+    if (button) button->onClick.Add(owner, [action = std::move(action)] {
+        action();
+        Haptic();
+    });
+}
+
+// The three details blocks name their buttons alike; these show the one an
+// item's state calls for and wire it.
+
+// An owned item: in use, or a button that takes it into use.
+template <class Details>
+void ShowOwned(const Details& d, const StoreButtons& buttons, bool inUse, std::function<void()> select) {
+    if (inUse) {
+        buttons.ShowOnly(d.selectedButton.Get());
+        return;
+    }
+    buttons.ShowOnly(d.selectButton.Get());
+    Wire(d.selectButton.Get(), &d, std::move(select));
+}
+
+// A half-unlocked item: the rewarded ad completes it.
+template <class Details>
+void ShowRewarded(const Details& d, const StoreButtons& buttons, StoreRewarded::Kind kind, int shownId,
+                  std::function<void()> onPaid) {
+    buttons.ShowOnly(d.rewardedButton.Get());
+    if (d.rewardedButton) WireRewarded(d.rewardedButton.Get(), kind, shownId, std::move(onPaid));
+}
+
+// An item not owned: its price with a buy button, or the level or day it unlocks at.
+template <class Details>
+void ShowLocked(const Details& d, const StoreButtons& buttons, DatabaseItemPriceType priceType, int price,
+                int unlockLevel, int unlockDay, std::function<void()> buy) {
+    switch (priceType) {
+        case DatabaseItemPriceType::Cash:
+            buttons.ShowOnly(d.buyButton.Get());
+            StoreButtons::SetLabel(d.buyButton.Get(), Str(price));
+            Wire(d.buyButton.Get(), &d, std::move(buy));
+            break;
+        case DatabaseItemPriceType::Quantity: break;  // no button of its own
+        case DatabaseItemPriceType::Progress:
+            buttons.ShowOnly(d.progressButton.Get());
+            StoreButtons::SetLabel(d.progressButton.Get(), "unlock at level " + Str(unlockLevel));
+            break;
+        case DatabaseItemPriceType::Daily:
+            buttons.ShowOnly(d.dailyButton.Get());
+            StoreButtons::SetLabel(d.dailyButton.Get(), "unlock at day " + Str(unlockDay));
+            break;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- shared pieces
@@ -162,8 +214,8 @@ void WeaponStatsController::UpdateContent(const DatabaseWeaponItem& shown) {
     // The picture of the weapon's base skin, from the catalogue (the owned copy when no longer listed).
     const DatabaseWeaponItem* catalogue = store->GetWeaponItem(id);
     const auto& skins = catalogue ? catalogue->databaseSkinItems : shown.databaseSkinItems;
-    auto base = std::find_if(skins.begin(), skins.end(), [](const auto& s) { return s.index == 0; });
-    if (weaponImage && base != skins.end()) weaponImage->SetSprite(StoreSprite(base->skinName));
+    const DatabaseSkinItem* base = FindSkin(skins, 0);
+    if (weaponImage && base) weaponImage->SetSprite(StoreSprite(base->skinName));
     if (weaponName) weaponName->SetText(shown.name);
 
     if (!shown.databaseUpgradeItems.empty() && current && !current->databaseUpgradeItems.empty()) {
@@ -193,53 +245,31 @@ void WeaponStatsController::UpdateContent(const DatabaseWeaponItem& shown) {
     };
     const bool inUse = current && current->id == id;
     if (shown.isPurchased) {
-        if (!inUse) {
-            buttons.ShowOnly(selectButton.Get());
-            if (selectButton) selectButton->onClick.Add(this, [id] {
-                if (StoreController* s = Store()) s->SelectWeapon(id, true);
-                Haptic();
-            });
-        } else if (shown.currentUpgradeLevel >= 3 ||
-                   shown.currentUpgradeLevel + 1 >= static_cast<int>(shown.databaseUpgradeItems.size())) {
-            buttons.ShowOnly(selectedButton.Get());
-        } else {
+        const bool topLevel = shown.currentUpgradeLevel >= 3 ||
+                              shown.currentUpgradeLevel + 1 >= static_cast<int>(shown.databaseUpgradeItems.size());
+        if (inUse && !topLevel) {
             buttons.ShowOnly(upgradeButton.Get());
-            if (upgradeButton) upgradeButton->onClick.Add(this, [id] {
+            Wire(upgradeButton.Get(), this, [id] {
                 if (StoreController* s = Store()) s->UpgradeItem(id);
-                Haptic();
             });
+            return;
         }
+        ShowOwned(*this, buttons, inUse, [id] {
+            if (StoreController* s = Store()) s->SelectWeapon(id, true);
+        });
         return;
     }
     if (shown.isUnlockedForRewarded) {
-        buttons.ShowOnly(rewardedButton.Get());
-        if (rewardedButton)
-            WireRewarded(rewardedButton.Get(), StoreRewarded::Kind::HalfProgress, id, [id, purchaseEvent] {
-                if (StoreController* s = Store()) s->UnlockWeapon(id, true, true, true, true, purchaseEvent);
-            });
+        ShowRewarded(*this, buttons, StoreRewarded::Kind::HalfProgress, id, [id, purchaseEvent] {
+            if (StoreController* s = Store()) s->UnlockWeapon(id, true, true, true, true, purchaseEvent);
+        });
         return;
     }
-    switch (shown.priceType) {
-        case DatabaseItemPriceType::Cash:
-            buttons.ShowOnly(buyButton.Get());
-            StoreButtons::SetLabel(buyButton.Get(), Str(shown.price));
-            if (buyButton) buyButton->onClick.Add(this, [id, purchaseEvent] {
-                if (StoreController* s = Store()) s->UnlockWeapon(id, true, false, false, false, purchaseEvent);
-                Haptic();
-            });
-            break;
-        case DatabaseItemPriceType::Quantity: break;  // no button of its own
-        case DatabaseItemPriceType::Progress: {
-            buttons.ShowOnly(progressButton.Get());
-            const int level = shown.databaseSkinItems.empty() ? 0 : shown.databaseSkinItems.front().unlockLevelNumber;
-            StoreButtons::SetLabel(progressButton.Get(), "unlock at level " + Str(level));
-            break;
-        }
-        case DatabaseItemPriceType::Daily:
-            buttons.ShowOnly(dailyButton.Get());
-            StoreButtons::SetLabel(dailyButton.Get(), "unlock at day " + Str(shown.unlockDayNumber));
-            break;
-    }
+    // A weapon on the progress track unlocks with its base skin.
+    const int unlockLevel = shown.databaseSkinItems.empty() ? 0 : shown.databaseSkinItems.front().unlockLevelNumber;
+    ShowLocked(*this, buttons, shown.priceType, shown.price, unlockLevel, shown.unlockDayNumber, [id, purchaseEvent] {
+        if (StoreController* s = Store()) s->UnlockWeapon(id, true, false, false, false, purchaseEvent);
+    });
 }
 
 // ---------------------------------------------------------------- skin details
@@ -269,44 +299,21 @@ void SkinStatsController::UpdateContent(const DatabaseSkinItem& owned, const Dat
         if (auto it = tokens.find(name); it != tokens.end()) AnalyticEventController::SendEvent(it->second, name);
     };
     if (owned.isPurchased) {
-        if (owned.isSelected) {
-            buttons.ShowOnly(selectedButton.Get());
-        } else {
-            buttons.ShowOnly(selectButton.Get());
-            if (selectButton) selectButton->onClick.Add(this, [index] {
-                if (StoreController* s = Store()) s->SelectWeaponSkin(index);
-                Haptic();
-            });
-        }
+        ShowOwned(*this, buttons, owned.isSelected, [index] {
+            if (StoreController* s = Store()) s->SelectWeaponSkin(index);
+        });
         return;
     }
     if (owned.isUnlockedForRewarded) {
-        buttons.ShowOnly(rewardedButton.Get());
-        if (rewardedButton)
-            WireRewarded(rewardedButton.Get(), StoreRewarded::Kind::Progress, index, [index, purchaseEvent] {
-                if (StoreController* s = Store()) s->UnlockWeaponSkin(index, true, true, true, true, purchaseEvent);
-            });
+        ShowRewarded(*this, buttons, StoreRewarded::Kind::Progress, index, [index, purchaseEvent] {
+            if (StoreController* s = Store()) s->UnlockWeaponSkin(index, true, true, true, true, purchaseEvent);
+        });
         return;
     }
-    switch (owned.priceType) {
-        case DatabaseItemPriceType::Cash:
-            buttons.ShowOnly(buyButton.Get());
-            StoreButtons::SetLabel(buyButton.Get(), Str(owned.price));
-            if (buyButton) buyButton->onClick.Add(this, [index, purchaseEvent] {
-                if (StoreController* s = Store()) s->UnlockWeaponSkin(index, true, false, false, false, purchaseEvent);
-                Haptic();
-            });
-            break;
-        case DatabaseItemPriceType::Quantity: break;
-        case DatabaseItemPriceType::Progress:
-            buttons.ShowOnly(progressButton.Get());
-            StoreButtons::SetLabel(progressButton.Get(), "unlock at level " + Str(owned.unlockLevelNumber));
-            break;
-        case DatabaseItemPriceType::Daily:
-            buttons.ShowOnly(dailyButton.Get());
-            StoreButtons::SetLabel(dailyButton.Get(), "unlock at day " + Str(owned.unlockDayNumber));
-            break;
-    }
+    ShowLocked(*this, buttons, owned.priceType, owned.price, owned.unlockLevelNumber, owned.unlockDayNumber,
+               [index, purchaseEvent] {
+                   if (StoreController* s = Store()) s->UnlockWeaponSkin(index, true, false, false, false, purchaseEvent);
+               });
 }
 
 // ---------------------------------------------------------------- outfit details
@@ -333,44 +340,20 @@ void OutfitStatsController::UpdateContent(const DatabaseOutfitItem& catalogue, c
             AnalyticEventController::SendEvent(tokens[static_cast<std::size_t>(id - 1)], "outfit" + Str(id) + "_buy");
     };
     if (item.isPurchased) {
-        if (item.isSelected) {
-            buttons.ShowOnly(selectedButton.Get());
-        } else {
-            buttons.ShowOnly(selectButton.Get());
-            if (selectButton) selectButton->onClick.Add(this, [id] {
-                if (StoreController* s = Store()) s->SelectOutfit(id);
-                Haptic();
-            });
-        }
+        ShowOwned(*this, buttons, item.isSelected, [id] {
+            if (StoreController* s = Store()) s->SelectOutfit(id);
+        });
         return;
     }
     if (item.isUnlockedForRewarded) {
-        buttons.ShowOnly(rewardedButton.Get());
-        if (rewardedButton)
-            WireRewarded(rewardedButton.Get(), StoreRewarded::Kind::HalfProgress, id, [id, purchaseEvent] {
-                if (StoreController* s = Store()) s->UnlockOutfit(id, true, true, true, true, purchaseEvent);
-            });
+        ShowRewarded(*this, buttons, StoreRewarded::Kind::HalfProgress, id, [id, purchaseEvent] {
+            if (StoreController* s = Store()) s->UnlockOutfit(id, true, true, true, true, purchaseEvent);
+        });
         return;
     }
-    switch (item.priceType) {
-        case DatabaseItemPriceType::Cash:
-            buttons.ShowOnly(buyButton.Get());
-            StoreButtons::SetLabel(buyButton.Get(), Str(item.price));
-            if (buyButton) buyButton->onClick.Add(this, [id, purchaseEvent] {
-                if (StoreController* s = Store()) s->UnlockOutfit(id, true, false, false, false, purchaseEvent);
-                Haptic();
-            });
-            break;
-        case DatabaseItemPriceType::Quantity: break;
-        case DatabaseItemPriceType::Progress:
-            buttons.ShowOnly(progressButton.Get());
-            StoreButtons::SetLabel(progressButton.Get(), "unlock at level " + Str(item.unlockLevelNumber));
-            break;
-        case DatabaseItemPriceType::Daily:
-            buttons.ShowOnly(dailyButton.Get());
-            StoreButtons::SetLabel(dailyButton.Get(), "unlock at day " + Str(item.unlockDayNumber));
-            break;
-    }
+    ShowLocked(*this, buttons, item.priceType, item.price, item.unlockLevelNumber, item.unlockDayNumber, [id, purchaseEvent] {
+        if (StoreController* s = Store()) s->UnlockOutfit(id, true, false, false, false, purchaseEvent);
+    });
 }
 
 }  // namespace game

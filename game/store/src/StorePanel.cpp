@@ -25,18 +25,6 @@ namespace {
 
 StoreController* Store() { return StoreController::Instance(); }
 
-template <class List>
-auto* ById(List& list, int id) {
-    auto it = std::find_if(list.begin(), list.end(), [id](const auto& r) { return r.id == id; });
-    return it == list.end() ? nullptr : &*it;
-}
-
-template <class List>
-auto* SkinByIndex(List& list, int index) {
-    auto it = std::find_if(list.begin(), list.end(), [index](const auto& s) { return s.index == index; });
-    return it == list.end() ? nullptr : &*it;
-}
-
 void SetLayerRecursively(engine::GameObject* go, int layer) {
     if (!go) return;
     go->layer = layer;
@@ -138,7 +126,7 @@ void StoreListArrow::Start() {
 void WeaponImageController::UpdateContent(const std::vector<DatabaseWeaponItem>& weapons) {
     std::vector<Entry> entries;
     for (const auto& w : weapons) {
-        const DatabaseSkinItem* base = SkinByIndex(w.databaseSkinItems, 0);
+        const DatabaseSkinItem* base = FindSkin(w.databaseSkinItems, 0);
         entries.push_back({w.id, base ? base->skinName : std::string(), w.name});
     }
     StoreController* store = Store();
@@ -192,7 +180,7 @@ void WeaponStoreContent::Show() {
     if (!store || !weaponStatsController) return;
     // The owned record once acquired, else the catalogue's.
     const DatabaseWeaponItem* shown = store->GetOwnedWeapon(_shownId);
-    if (!shown) shown = ById(store->Database().databaseWeaponItems, _shownId);
+    if (!shown) shown = FindById(store->Database().databaseWeaponItems, _shownId);
     if (!shown) shown = store->GetCurrentWeapon();
     if (shown) weaponStatsController->UpdateContent(*shown);
 }
@@ -212,14 +200,13 @@ void WeaponSkinsStoreContent::UpdateContent(const std::vector<DatabaseWeaponItem
     if (!store) return;
     const DatabaseWeaponItem* weapon = store->GetCurrentWeapon();
     if (!weapon) return;
-    const DatabaseWeaponItem* catalogue = ById(store->Database().databaseWeaponItems, weapon->id);
+    const DatabaseWeaponItem* catalogue = FindById(store->Database().databaseWeaponItems, weapon->id);
     const auto& skins = catalogue ? catalogue->databaseSkinItems : weapon->databaseSkinItems;
-    auto selected = std::find_if(weapon->databaseSkinItems.begin(), weapon->databaseSkinItems.end(),
-                                 [](const auto& s) { return s.isSelected; });
+    const DatabaseSkinItem* selected = FindSelected(weapon->databaseSkinItems);
     if (skinImageController) skinImageController->UpdateContent(skins);
-    if (selected == weapon->databaseSkinItems.end()) return;
+    if (!selected) return;
     _shownIndex = selected->index;
-    const DatabaseSkinItem* catalogueSkin = SkinByIndex(skins, selected->index);
+    const DatabaseSkinItem* catalogueSkin = FindSkin(skins, selected->index);
     if (skinStatsController) skinStatsController->UpdateContent(*selected, catalogueSkin ? *catalogueSkin : *selected);
 }
 
@@ -228,9 +215,9 @@ void WeaponSkinsStoreContent::SelectSkinItem(int itemIndex) {
     if (!store) return;
     const DatabaseWeaponItem* weapon = store->GetCurrentWeapon();
     if (!weapon) return;
-    const DatabaseWeaponItem* catalogue = ById(store->Database().databaseWeaponItems, weapon->id);
-    const DatabaseSkinItem* owned = SkinByIndex(weapon->databaseSkinItems, itemIndex);
-    const DatabaseSkinItem* skin = catalogue ? SkinByIndex(catalogue->databaseSkinItems, itemIndex) : owned;
+    const DatabaseWeaponItem* catalogue = FindById(store->Database().databaseWeaponItems, weapon->id);
+    const DatabaseSkinItem* owned = FindSkin(weapon->databaseSkinItems, itemIndex);
+    const DatabaseSkinItem* skin = catalogue ? FindSkin(catalogue->databaseSkinItems, itemIndex) : owned;
     if (!skin) skin = owned;
     if (!skin) return;
     _shownIndex = itemIndex;
@@ -265,7 +252,7 @@ void OutfitStoreContent::SelectOutfit(int id) {
 void OutfitStoreContent::Show(bool preview) {
     StoreController* store = Store();
     if (!store) return;
-    const DatabaseOutfitItem* catalogue = ById(store->Database().databaseOutfitItems, _shownId);
+    const DatabaseOutfitItem* catalogue = FindById(store->Database().databaseOutfitItems, _shownId);
     const DatabaseOutfitItem* owned = store->GetOwnedOutfit(_shownId);
     if (!catalogue) catalogue = owned;
     if (!catalogue) return;
