@@ -803,9 +803,15 @@ void PhysicsScene::Sync(bool stepping, float dt) {
         if (moved) cs->scale = t->LossyScale();
         // A changed parent may mean another body.
         if (attach || !cs->built || (moved && t->Parent() != cs->parent)) ResolveAttachment(cs);
-        ShapeKey key = KeyOf(cs);
-        bool attached = cs->body && !key.trigger;
-        if (!cs->built || !(key == cs->key)) {
+        // The common case (nothing about the shape changed) builds no key.
+        bool rebuild = !cs->built || !SameShape(cs) || !(cs->scale == cs->key.scale);
+        ShapeKey key;
+        if (rebuild) {
+            key = KeyOf(cs);
+            rebuild = !cs->built || !(key == cs->key);
+        }
+        bool attached = cs->body && !(rebuild ? key.trigger : cs->key.trigger);
+        if (rebuild) {
             BuildShape(cs, key);
             if (attached)
                 cs->body->structureDirty = true;
