@@ -43,9 +43,10 @@ std::optional<std::vector<ScriptEvent>> LoadScript(const std::string& path, std:
         return std::nullopt;
     }
     // Read at most one byte past the cap, so an endless file (a pipe, a device) can't fill memory.
-    std::string text(kMaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text;
+    char chunk[64 * 1024];
+    while (text.size() <= kMaxScriptBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxScriptBytes) {
         error = path + ": the script is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB";
         return std::nullopt;
@@ -61,6 +62,10 @@ std::optional<std::vector<ScriptEvent>> LoadScript(const std::string& path, std:
     } catch (const nlohmann::json::parse_error& e) {
         // The parser counts the byte it stopped at from 1.
         error = path + ": not valid JSON near " + Position(text, e.byte > 0 ? e.byte - 1 : 0);
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double, and the like.
+        error = path + ": not a usable script: " + e.what();
         return std::nullopt;
     }
     if (!json.is_array()) {

@@ -30,6 +30,7 @@ TEST(ScriptTest, BadScriptsNameTheFileAndTheEntry) {
         {"[{\"type\": \"down\", \"x\": 0.5, \"y\": 0.5}]", "event 0: needs \"t\""},
         {"[\n  {\"t\": 0, \"type\": \"down\", \"x\": 0.5, \"y\": 0.5},\n  {\"t\": 1 \"type\": \"up\"}\n]", "not valid JSON near line 3, column 16"},
         {"[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]", "nests deeper"},
+        {"[{\"t\": 1e400, \"type\": \"down\", \"x\": 0.5, \"y\": 0.5}]", "not a usable script"},
     };
     int i = 0;
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include "LevelFixture.hpp"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "game_levels/ContentValidator.hpp"
 
@@ -184,6 +186,29 @@ TEST_F(ValidatorTest, CatchesWhatWouldStopEveryLevelOrTheGame) {
              std::filesystem::copy_file(std::filesystem::path(LS_TEST_DATA_DIR) / "bombs/Huge.png", c.dir / "Sprites/Huge.png");
          },
          "Sprites/Huge.png", "", "picture too large"},
+        {"truncated font",
+         [](TempContent& c) {
+             std::filesystem::create_directories(c.dir / "Fonts");
+             std::ifstream in(std::filesystem::path(LS_CONTENT_DIR) / "Fonts/DejaVuSans.ttf", std::ios::binary);
+             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             std::ofstream(c.dir / "Fonts/Broken.ttf", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+         },
+         "Fonts/Broken.ttf", "", "the font can't be used"},
+        {"nesting bomb in a level",
+         [](TempContent& c) {
+             std::filesystem::create_directories(c.dir / "Levels");
+             std::ofstream(c.dir / "Levels/Deep.json") << std::string(100000, '[') << std::string(100000, ']');
+         },
+         "Levels/Deep.json", "", "nest deeper"},
+        {"template bomb",
+         [](TempContent& c) {
+             for (int i = 0; i < 6; ++i) {
+                 json kids = json::array();
+                 for (int k = 0; k < 10 && i < 5; ++k) kids.push_back({{"template", "Bombs/B" + std::to_string(i + 1)}});
+                 c.Write("Bombs/B" + std::to_string(i), {{"name", "B" + std::to_string(i)}, {"children", kids}});
+             }
+         },
+         "Bombs/B", "", "objects in one load"},
         {"link out of the folder",
          [](TempContent& c) {
              std::filesystem::create_directories(c.dir / "Props");
@@ -198,7 +223,7 @@ TEST_F(ValidatorTest, CatchesWhatWouldStopEveryLevelOrTheGame) {
         auto r = game::ValidateContent(fixture.dir, {LS_CONTENT_DIR});
         bool found = false;
         for (const auto& p : r.problems)
-            found = found || (p.file == c.file && p.field.find(c.field) != std::string::npos &&
+            found = found || (p.file.rfind(c.file, 0) == 0 && p.field.find(c.field) != std::string::npos &&
                               p.message.find(c.says) != std::string::npos);
         EXPECT_TRUE(found) << All(r);
     }
