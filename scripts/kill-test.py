@@ -89,11 +89,11 @@ def main():
             clock = claimClock + 25
             cmd = [args.binary, "--headless", "--data-dir", data, "--panel", "DailyReward", "--bot",
                    "--clock-offset-hours", str(clock), "--max-seconds", "6"]
-            wait = rng.uniform(0.01, 0.25)  # a claim run lasts about 0.15 s
+            wait = rng.uniform(0.05, 0.3)  # a claim lands about 0.15 s into its run
         else:
             cmd = [args.binary, "--headless", "--data-dir", data, "--bot", "--levels", "10", "--max-seconds", "900",
                    "--seed", str(rng.randrange(1 << 30))]
-            wait = rng.uniform(0.02, 1.2)  # ten headless levels last about a second
+            wait = rng.uniform(0.02, 0.95)  # ten headless levels last about a second
         proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
         time.sleep(wait)
         if proc.poll() is None:

@@ -15,7 +15,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 # The sanitizer build needs only the libraries, their unit tests and the fuzz corpus replay (not the app,
 # its tools or the end-to-end suite, which the first pass ran).
 LS_BUILD_TYPE=Debug scripts/build.sh build-asan -DLS_SANITIZE=ON -DLS_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
-  "-DLS_LIB_FILTER=^(engine|modules|game)/" "-DLS_TEST_FILTER=^(engine|modules|game|fuzz)/"
+  "-DLS_LIB_FILTER=^(engine|modules|game)/" "-DLS_TEST_FILTER=^((engine|modules|game)/|fuzz$)"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 600
 echo "All tests passed."

@@ -218,6 +218,10 @@ bool Assets::EnsurePixels(const Image& image) {
 
 std::shared_ptr<Image> Assets::DecodeImage(std::string_view bytes, const std::string& file) {
     if (bytes.size() > kMaxImageBytes) throw ContentError(file, "", "", "file too large");
+    // Pictures are PNG: stb would also try a dozen other formats, some of which it misreads.
+    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < sizeof kPng || !std::equal(kPng, kPng + sizeof kPng, reinterpret_cast<const unsigned char*>(bytes.data())))
+        throw ContentError(file, "", "", "not a PNG picture");
     int w = 0, h = 0, n = 0;
     const auto* raw = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
