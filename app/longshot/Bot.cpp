@@ -40,12 +40,10 @@ BaseShootable* FirstShootableTowards(const Vec3& from, const Vec3& point) {
     float dist = glm::length(dir);
     if (dist < 1e-4f) return nullptr;
     dir /= dist;
-    auto hits = Physics::RaycastAll(from, dir, std::min(kRange, dist + 1.0f));
-    for (const auto& h : hits) {
-        if (BaseShootable* s = BaseShootable::Find(h.gameObject())) return s;
-        return nullptr;  // scenery in the way
-    }
-    return nullptr;
+    // Only the nearest hit counts: a shootable, or scenery in the way.
+    RaycastHit hit;
+    if (!Physics::Raycast(from, dir, hit, std::min(kRange, dist + 1.0f))) return nullptr;
+    return BaseShootable::Find(hit.gameObject());
 }
 
 bool IsCivilian(const BaseShootable* s) { return s && dynamic_cast<const game::CivilianController*>(s); }
