@@ -10,13 +10,10 @@ Paths are relative to the project root (this file's folder, three up).
 Models are built from primitives; every weapon has its own silhouette and
 every skin its own colours and materials, so they tell apart at a glance.
 """
-import json
 import math
-import os
-import struct
 import zlib
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "content"))
+from content_files import write_json, write_png
 
 CASH, QUANTITY, PROGRESS, DAILY = 0, 1, 2, 3
 NORMAL, BETTER, BEST = 0, 1, 2
@@ -324,27 +321,6 @@ def token(seed):
     return out
 
 
-def write_json(path, data, compact_lists=False):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def write_png(path, w, h, px):
-    raw = b"".join(b"\x00" + bytes(px[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-
-    def chunk(t, d):
-        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + \
-        chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb") as f:
-        f.write(data)
-
-
 class Canvas:
     def __init__(self, w, h, fill=(0, 0, 0, 0)):
         self.w, self.h = w, h
@@ -384,6 +360,15 @@ class Canvas:
     def circle(self, rgba, cx, cy, rad):
         self.fill(rgba, lambda x, y: math.hypot(x - cx, y - cy) - rad, cx - rad, cy - rad, cx + rad, cy + rad)
 
+    # Opaque shapes over an edge of their colour darkened, `edge` pixels wide.
+    def outlined_rect(self, rgb, cx, cy, hw, hh, r, edge=2, dark=0.6):
+        self.rect(shade(rgb, dark) + (255,), cx, cy, hw + edge, hh + edge, r)
+        self.rect(rgb + (255,), cx, cy, hw, hh, r)
+
+    def outlined_circle(self, rgb, cx, cy, rad, edge=2, dark=0.6):
+        self.circle(shade(rgb, dark) + (255,), cx, cy, rad + edge)
+        self.circle(rgb + (255,), cx, cy, rad)
+
     def ring(self, rgba, cx, cy, rad, width, a0=None, a1=None):
         def sdf(x, y):
             d = abs(math.hypot(x - cx, y - cy) - rad) - width / 2
@@ -409,6 +394,27 @@ def shade(rgb, f):
     return tuple(max(0, min(255, int(c * f))) for c in rgb)
 
 
+# The engine primitive of a part kind: (primitive, scale, rotation or None).
+# Cylinders are two units tall along their axis.
+def primitive(kind, size):
+    if kind == "box":
+        return 1, list(size), None
+    if kind == "sph":
+        return 2, list(size), None
+    d, ln = size
+    return 4, [d, ln / 2, d], [90, 0, 0] if kind == "cz" else None
+
+
+# The half extents of a weapon part seen from the side (along z, along y);
+# None for kinds the side view leaves out.
+def side_extents(kind, size):
+    if kind == "box":
+        return size[2] / 2, size[1] / 2
+    if kind == "cz":
+        return size[1] / 2, size[0] / 2
+    return None
+
+
 # ----------------------------------------------------------------- weapon models
 
 def part_colour(skin_def, role):
@@ -429,18 +435,12 @@ def weapon_model(weapon, skin_def):
         elif role in ("accent", "body") and "emission" in skin_def["colours"]:
             material["emission"] = skin_def["colours"]["emission"]
         node = {"name": name, "position": [x, y, z]}
-        if kind == "box":
-            node["scale"] = list(size)
-            node["components"] = [{"type": "MeshRenderer", "primitive": 1, "material": material}]
-        elif kind == "cz":
-            d, ln = size
-            node["rotation"] = [90, 0, 0]
-            node["scale"] = [d, ln / 2, d]
-            node["components"] = [{"type": "MeshRenderer", "primitive": 4, "material": material}]
-        elif kind == "cy":
-            d, ln = size
-            node["scale"] = [d, ln / 2, d]
-            node["components"] = [{"type": "MeshRenderer", "primitive": 4, "material": material}]
+        if kind in ("box", "cz", "cy"):
+            prim, scale, rotation = primitive(kind, size)
+            if rotation:
+                node["rotation"] = rotation
+            node["scale"] = scale
+            node["components"] = [{"type": "MeshRenderer", "primitive": prim, "material": material}]
         children.append(node)
         # Loud skins carry stripes across the stock and the body.
         if "stripes" in skin_def["colours"] and role in ("stock", "body") and kind == "box":
@@ -465,12 +465,11 @@ def weapon_picture(weapon, skin_def, w=384, h=256):
     # Side view: z to the right, y up; fit the model with a margin.
     zs, ys = [], []
     for kind, _, (x, y, z), size, _ in parts:
-        if kind == "box":
-            zs += [z - size[2] / 2, z + size[2] / 2]
-            ys += [y - size[1] / 2, y + size[1] / 2]
-        elif kind == "cz":
-            zs += [z - size[1] / 2, z + size[1] / 2]
-            ys += [y - size[0] / 2, y + size[0] / 2]
+        extents = side_extents(kind, size)
+        if extents:
+            hz, hy = extents
+            zs += [z - hz, z + hz]
+            ys += [y - hy, y + hy]
     zmin, zmax, ymin, ymax = min(zs), max(zs), min(ys), max(ys)
     scale = min((w - 40) / (zmax - zmin), (h - 60) / (ymax - ymin))
     cz0, cy0 = (zmin + zmax) / 2, (ymin + ymax) / 2
@@ -484,16 +483,13 @@ def weapon_picture(weapon, skin_def, w=384, h=256):
     order = sorted(parts, key=lambda p: 0 if p[4] in ("stock", "metal") else 1)
     for kind, name, (x, y, z), size, role in order:
         rgb = hex_rgb(part_colour(skin_def, role))
-        if kind == "box":
-            hw, hh = size[2] / 2 * scale, size[1] / 2 * scale
-        elif kind == "cz":
-            hw, hh = size[1] / 2 * scale, size[0] / 2 * scale
-        else:
+        extents = side_extents(kind, size)
+        if not extents:
             continue
+        hw, hh = extents[0] * scale, extents[1] * scale
         px, py = to_px(z, y)
         r = min(hh, 3.0) if kind == "box" else hh * 0.9
-        cv.rect(shade(rgb, 0.55) + (255,), px, py, hw + 1.2, hh + 1.2, r)
-        cv.rect(rgb + (255,), px, py, hw, hh, r)
+        cv.outlined_rect(rgb, px, py, hw, hh, r, edge=1.2, dark=0.55)
         cv.rect(shade(rgb, 1.35) + (120,), px, py - hh * 0.55, hw * 0.96, max(0.8, hh * 0.22), 0)
         if role in ("glow", "lens"):
             g = hex_rgb(skin_def["colours"].get("glow", skin_def["colours"]["lens"]))
@@ -516,8 +512,7 @@ def outfit_picture(o, w=256, h=256):
     cv.rect(shade(suit, 0.6) + (255,), cx, 212, 86, 60, 26)          # shoulders
     cv.rect(suit + (255,), cx, 212, 82, 56, 24)
     cv.rect(shade(skin_rgb, 0.85) + (255,), cx, 140, 20, 20, 6)      # neck
-    cv.circle(shade(skin_rgb, 0.7) + (255,), cx, 104, 50)
-    cv.circle(skin_rgb + (255,), cx, 104, 47)
+    cv.outlined_circle(skin_rgb, cx, 104, 47, edge=3, dark=0.7)
     cv.circle((40, 30, 24, 255), cx - 16, 100, 5)
     cv.circle((40, 30, 24, 255), cx + 16, 100, 5)
     cv.rect((150, 90, 70, 255), cx, 126, 10, 2.5, 2)
@@ -539,8 +534,7 @@ def outfit_picture(o, w=256, h=256):
         glow = p.get("emission")
         if p["kind"] == "sph":
             rad = sx / 2 * k
-            cv.circle(shade(rgb, 0.6) + (255,), px, py, rad + 2)
-            cv.circle(rgb + (255,), px, py, rad)
+            cv.outlined_circle(rgb, px, py, rad)
             cv.circle(shade(rgb, 1.3) + (90,), px - rad * 0.3, py - rad * 0.35, rad * 0.35)
             if p["bone"] == "head" and p["name"] in ("Helmet", "Hood", "Scarf", "Balaclava", "Shell", "Tuft"):
                 # Leave the face visible under head cover.
@@ -549,17 +543,14 @@ def outfit_picture(o, w=256, h=256):
                 cv.circle((40, 30, 24, 255), cx + 14, 108, 4)
         elif p["kind"] == "cy":
             d, ln = p["size"]
-            cv.rect(shade(rgb, 0.6) + (255,), px, py, d / 2 * k + 2, ln / 2 * k + 2, 3)
-            cv.rect(rgb + (255,), px, py, d / 2 * k, ln / 2 * k, 3)
+            cv.outlined_rect(rgb, px, py, d / 2 * k, ln / 2 * k, 3)
         elif p["kind"] == "cz":
             d, ln = p["size"]
-            cv.circle(shade(rgb, 0.6) + (255,), px, py, d / 2 * k + 2)
-            cv.circle(rgb + (255,), px, py, d / 2 * k)
+            cv.outlined_circle(rgb, px, py, d / 2 * k)
         else:
             if bz < -0.05:
                 continue  # behind the figure: not seen from the front
-            cv.rect(shade(rgb, 0.6) + (255,), px, py, sx / 2 * k + 2, sy / 2 * k + 2, 4)
-            cv.rect(rgb + (255,), px, py, sx / 2 * k, sy / 2 * k, 4)
+            cv.outlined_rect(rgb, px, py, sx / 2 * k, sy / 2 * k, 4)
         if glow:
             cv.circle(hex_rgb(p["colour"]) + (60,), px, py, max(sx, sy) * k * 0.7)
     return cv
@@ -645,6 +636,13 @@ def scope_picture(weapon, skin_def, size=512):
 
 # ----------------------------------------------------------------- catalogue
 
+# The fields weapons and outfits share, as a catalogue (not owned) lists them.
+def base_record(item, unlock_day):
+    return {"id": item["id"], "name": item["name"], "priceType": item["priceType"], "progressItemOrderNumber": 0,
+            "progressClaimLevelCount": 0, "price": item["price"], "leftToPurchased": 0, "isPurchased": False,
+            "isUnlockedForRewarded": False, "isSelected": False, "unlockDayNumber": unlock_day}
+
+
 def catalogue():
     weapons, outfits = [], []
     for w in WEAPONS:
@@ -658,18 +656,13 @@ def catalogue():
                 "unlockDayNumber": s["unlockDayNumber"], "skinObjectName": s["skinName"],
                 "skinSpriteName": s["skinName"], "scoreSpriteName": s["skinName"]})
         weapons.append({
-            "id": w["id"], "name": w["name"], "priceType": w["priceType"], "progressItemOrderNumber": 0,
-            "progressClaimLevelCount": 0, "price": w["price"], "leftToPurchased": 0, "isPurchased": False,
-            "isUnlockedForRewarded": False, "isSelected": False, "unlockDayNumber": 0, "currentUpgradeLevel": 0,
-            "isMaxUpgrade": False,
+            **base_record(w, 0), "currentUpgradeLevel": 0, "isMaxUpgrade": False,
             "databaseUpgradeItems": [{"upgradeName": n, "zoomValue": z, "extraAmmo": a, "stability": st, "price": p}
                                      for (n, z, a, st, p) in w["upgrades"]],
             "databaseSkinItems": skins})
     for o in OUTFITS:
         outfits.append({
-            "id": o["id"], "name": o["name"], "priceType": o["priceType"], "progressItemOrderNumber": 0,
-            "progressClaimLevelCount": 0, "price": o["price"], "leftToPurchased": 0, "isPurchased": False,
-            "isUnlockedForRewarded": False, "isSelected": False, "unlockDayNumber": o.get("day", 0),
+            **base_record(o, o.get("day", 0)),
             "outfitSpriteName": outfit_sprite(o), "visualName": o["visual"], "unlockLevelNumber": o.get("level", 0)})
     return {"databaseWeaponItems": weapons, "databaseOutfitItems": outfits}
 
@@ -708,21 +701,9 @@ def customization():
             material = {"color": p["colour"]}
             if p.get("emission"):
                 material["emission"] = p["emission"]
-            if p["kind"] == "box":
-                node["scale"] = list(p["size"])
-                prim = 1
-            elif p["kind"] == "sph":
-                node["scale"] = list(p["size"])
-                prim = 2
-            elif p["kind"] == "cy":
-                d, ln = p["size"]
-                node["scale"] = [d, ln / 2, d]
-                prim = 4
-            else:  # cz
-                d, ln = p["size"]
-                node["scale"] = [d, ln / 2, d]
-                node["rotation"] = [90, 0, 0]
-                prim = 4
+            prim, node["scale"], rotation = primitive(p["kind"], p["size"])
+            if rotation:
+                node["rotation"] = rotation
             node["components"] = [{"type": "MeshRenderer", "primitive": prim, "material": material}]
             objects.append(node)
             accessories.append({"connectBone": p["bone"], "localPosition": list(p["pos"]), "accessoryObject": oid})

@@ -8,13 +8,13 @@ of its own (tabs, coin, the missing-picture placeholder).
 The panel's regions (preview, lists, details) are placed at run time for
 portrait or landscape screens; the sizes here are the portrait ones.
 """
-import json
 import math
 import os
-import struct
-import zlib
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "content"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "economy", "tools"))
+import content_files  # noqa: E402  (the economy's generator shares it)
+from content_files import write_json  # noqa: E402
 
 INK = "#141820"
 PAPER = "#F2E8D5"
@@ -280,22 +280,9 @@ def stage():
 
 # ----------------------------------------------------------------- pictures
 
+# A picture drawn by `pixel(x, y)` (at pixel centres) returning RGBA.
 def write_png(path, w, h, pixel):
-    rows = []
-    for y in range(h):
-        row = bytearray(b"\x00")
-        for x in range(w):
-            row += bytes(pixel(x + 0.5, y + 0.5))
-        rows.append(bytes(row))
-
-    def chunk(t, d):
-        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + \
-        chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb") as f:
-        f.write(data)
+    content_files.write_png(path, w, h, b"".join(bytes(pixel(x + 0.5, y + 0.5)) for y in range(h) for x in range(w)))
 
 
 def cover(d):
@@ -345,7 +332,6 @@ def missing(x, y, s=128):
 
 
 def main():
-    write_json = lambda p, d: open(os.path.join(ROOT, p), "w").write(json.dumps(d, indent=1) + "\n")
     write_json("Scenes/Parts/StorePanel.json", panel())
     write_json("Scenes/Parts/StoreItem.json", list_item("StoreItem", 408.63, 319.24, 24))
     write_json("Scenes/Parts/StoreOutfitItem.json", list_item("StoreOutfitItem", 230, 230, 30))
