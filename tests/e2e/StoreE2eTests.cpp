@@ -45,6 +45,16 @@ struct StoreE2e : ::testing::Test {
         fs::remove_all(base);
     }
     void TearDown() override { fs::remove_all(base); }
+
+    // A save past its first run with this balance.
+    fs::path SaveWithMoney(int money) const {
+        const fs::path data = base / "save";
+        fs::create_directories(data);
+        auto store = engine::SettingsStore::OpenFile(data / "settings.db");
+        store->SetInt("RemoveAllPrefs2", 1);
+        store->SetInt("Money", money);
+        return data;
+    }
 };
 
 }  // namespace
@@ -103,13 +113,7 @@ TEST_F(StoreE2e, PrintSaveShowsADamagedOwnedListAsTextAndNeverCreatesASave) {
 // into use), back, PLAY. The level's character then carries weapon 2's model and
 // scope picture, and the save shows it in use.
 TEST_F(StoreE2e, BuyingWeaponTwoInTheStoreArmsTheNextLevelWithIt) {
-    const fs::path data = base / "save";
-    {
-        fs::create_directories(data);
-        auto store = engine::SettingsStore::OpenFile(data / "settings.db");
-        store->SetInt("RemoveAllPrefs2", 1);
-        store->SetInt("Money", 10000);
-    }
+    const fs::path data = SaveWithMoney(10000);
     Output run = Longshot(std::string("--headless --no-ads --consent yes --max-seconds 22 --script ") + LS_TEST_DATA_DIR +
                               "/e2e/store_buy_weapon2.json",
                           data);
@@ -130,13 +134,7 @@ TEST_F(StoreE2e, BuyingWeaponTwoInTheStoreArmsTheNextLevelWithIt) {
 // The screen bot on the store buys what the balance covers, page by page, and
 // never more.
 TEST_F(StoreE2e, TheBotShopsWithinItsBalance) {
-    const fs::path data = base / "save";
-    {
-        fs::create_directories(data);
-        auto store = engine::SettingsStore::OpenFile(data / "settings.db");
-        store->SetInt("RemoveAllPrefs2", 1);
-        store->SetInt("Money", 6000);
-    }
+    const fs::path data = SaveWithMoney(6000);
     Output run = Longshot("--headless --no-ads --panel Store --bot --max-seconds 30", data);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto save = nlohmann::json::parse(Longshot("--print-save", data).out, nullptr, false);
