@@ -420,8 +420,14 @@ void StoreController::UnlockWeapon(int id, bool isSelected, bool autoUnlock, boo
         }
         if (isSelected) {
             SelectWeapon(id, false);
-            // The base skin of the weapon now in use, free.
-            UnlockWeaponSkin(0, true, true, false, false, {});
+            // The base skin of the weapon now in use comes free and stores both;
+            // without a base skin left to unlock, the weapon is stored alone.
+            const DatabaseWeaponItem* weapon = OwnedWeapon(id);
+            const DatabaseSkinItem* base = weapon ? FindSkin(weapon->databaseSkinItems, 0) : nullptr;
+            if (base && !base->isPurchased)
+                UnlockWeaponSkin(0, true, true, false, false, {});
+            else
+                SaveStoreData();
             return;
         }
         // Not taken into use: the new weapon still comes with its base skin.
@@ -706,17 +712,19 @@ void StoreController::UnlockProgressItem() {
 }
 
 void StoreController::HalfUnlockWeapon(int id) {
-    const DatabaseWeaponItem* catalogue = FindById(_database.databaseWeaponItems, id);
-    if (!catalogue) {
-        GameLogger::LogMessage("Weapon not exist : " + Str(id));
-        return;
-    }
-    if (OwnedWeapon(id)) {
-        GameLogger::LogWarning("Weapon already unlocked : " + Str(id));
-        return;
-    }
-    databaseSerialize.databaseWeaponItems.push_back(OwnedCopy(*catalogue, false, false));
-    // Stored by the caller (the progress track stores all three keys afterwards).
+    Atomically("a half-unlocked weapon", [&] {
+        const DatabaseWeaponItem* catalogue = FindById(_database.databaseWeaponItems, id);
+        if (!catalogue) {
+            GameLogger::LogMessage("Weapon not exist : " + Str(id));
+            return;
+        }
+        if (OwnedWeapon(id)) {
+            GameLogger::LogWarning("Weapon already unlocked : " + Str(id));
+            return;
+        }
+        databaseSerialize.databaseWeaponItems.push_back(OwnedCopy(*catalogue, false, false));
+        SaveStoreData();
+    });
 }
 
 void StoreController::HalfUnlockWeaponSkinByIdAndIndex(int id, int index) {
