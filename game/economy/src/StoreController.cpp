@@ -712,19 +712,17 @@ void StoreController::UnlockProgressItem() {
 }
 
 void StoreController::HalfUnlockWeapon(int id) {
-    Atomically("a half-unlocked weapon", [&] {
-        const DatabaseWeaponItem* catalogue = FindById(_database.databaseWeaponItems, id);
-        if (!catalogue) {
-            GameLogger::LogMessage("Weapon not exist : " + Str(id));
-            return;
-        }
-        if (OwnedWeapon(id)) {
-            GameLogger::LogWarning("Weapon already unlocked : " + Str(id));
-            return;
-        }
-        databaseSerialize.databaseWeaponItems.push_back(OwnedCopy(*catalogue, false, false));
-        SaveStoreData();
-    });
+    const DatabaseWeaponItem* catalogue = FindById(_database.databaseWeaponItems, id);
+    if (!catalogue) {
+        GameLogger::LogMessage("Weapon not exist : " + Str(id));
+        return;
+    }
+    if (OwnedWeapon(id)) {
+        GameLogger::LogWarning("Weapon already unlocked : " + Str(id));
+        return;
+    }
+    databaseSerialize.databaseWeaponItems.push_back(OwnedCopy(*catalogue, false, false));
+    // Stored by the caller (the progress track stores all three keys afterwards).
 }
 
 void StoreController::HalfUnlockWeaponSkinByIdAndIndex(int id, int index) {

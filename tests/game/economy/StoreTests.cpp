@@ -432,16 +432,14 @@ TEST_F(EconomyScene, ReachingAnOwnedItemStillMovesTheTrackOn) {
 
 // ---- one store for the run
 
-// What an operation changed is in the store after a restart of the app: a
-// weapon bought into use that has no skin to take with it (a catalogue may list
-// one: only weapon 1 must have a skin), and a weapon half-unlocked on its own.
-TEST_F(EconomyScene, EveryOperationIsStoredEvenWithoutASkinStep) {
+// A weapon bought into use that has no base skin to take with it (a catalogue
+// may list one: only weapon 1 must have a skin) is still kept past a restart
+// of the app, with its price taken once.
+TEST_F(EconomyScene, AWeaponWithoutSkinsIsStoredWithItsPrice) {
     catalogue.databaseWeaponItems.push_back(Weapon(7, "Bare", 200, {}));
-    catalogue.databaseWeaponItems.push_back(Weapon(8, "Prize", 900, {Skin(0, "Titan_Steel", DatabaseItemPriceType::Cash, 0)}));
     Load();
     SetMoney(1000);
     store->UnlockWeapon(7, true, false, false, false);
-    store->HalfUnlockWeapon(8);
     ASSERT_NE(Owned(7), nullptr);
     EXPECT_EQ(gm->TotalMoney(), 800);
 
@@ -451,9 +449,6 @@ TEST_F(EconomyScene, EveryOperationIsStoredEvenWithoutASkinStep) {
     ASSERT_NE(Owned(7), nullptr) << "the price was taken, so the weapon must be kept";
     EXPECT_TRUE(Owned(7)->isPurchased);
     EXPECT_EQ(store->GetCurrentWeapon()->id, 7);
-    ASSERT_NE(Owned(8), nullptr);
-    EXPECT_TRUE(Owned(8)->isUnlockedForRewarded);
-    EXPECT_FALSE(Owned(8)->isPurchased);
 }
 
 TEST_F(EconomyScene, SceneChangeKeepsTheStoreAndItsPurchases) {

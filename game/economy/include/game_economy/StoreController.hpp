@@ -118,6 +118,7 @@ public:
     void HalfUnlockProgressItem();
     // The rewarded ad paid out: the current entry's item given and selected.
     void UnlockProgressItem();
+    // Does not store: the progress track stores all three keys right after.
     void HalfUnlockWeapon(int id);
     void HalfUnlockWeaponSkinByIdAndIndex(int id, int index);
     void HalfUnlockOutfit(int id);
