@@ -80,10 +80,16 @@ std::shared_ptr<engine::Image> HitMarker(int size) {
     });
 }
 
-std::shared_ptr<engine::Image> Arrow(int size) {
-    return Make(size, "EdgeArrow", [](float u, float v) {
-        // A triangle pointing to +u: tip at (0.9, 0), base at u = -0.6.
-        float inside = std::max({-(u + 0.6f), std::abs(v) - (0.9f - u) * 0.6f});
+std::shared_ptr<engine::Image> Arrow(int size, float degrees) {
+    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    return Make(size, "EdgeArrow", [c, s](float x, float y) {
+        const float u = x * c + y * s, v = -x * s + y * c;  // into the arrow's own frame
+        // A long arrow head with a notched back, pointing to +u, inside the unit circle whichever
+        // way it turns (a squat triangle reads as pointing anywhere): tip at (0.85, 0), back
+        // corners at (-0.6, +-0.42), the notch reaching u = -0.25.
+        float side = std::abs(v) - (0.85f - u) * 0.29f;
+        float notch = (u + 0.25f) + std::abs(v) * 0.83f;  // < 0 inside the notch
+        float inside = std::max({side, -(u + 0.6f), -notch});
         float fill = 1 - Smooth(-0.04f, 0.0f, inside);
         float edge = 1 - Smooth(0.0f, 0.08f, inside);
         return std::pair{fill, std::max(fill, 0.7f * edge)};

@@ -41,6 +41,16 @@ std::optional<InGameHud::Placement> InGameHud::ArrowFor(Vec2 target, bool behind
     return p;
 }
 
+// One picture per sixteenth of a turn, made once: the arrow is drawn turned, not rotated.
+std::shared_ptr<engine::Image> InGameHud::ArrowPicture(float degrees) {
+    static std::vector<std::shared_ptr<engine::Image>> pictures(16);
+    float turns = degrees / 22.5f;
+    int i = static_cast<int>(std::lround(turns)) % 16;
+    if (i < 0) i += 16;
+    if (!pictures[i]) pictures[i] = OverlayPictures::Arrow(64, i * 22.5f);
+    return pictures[i];
+}
+
 int InGameHud::ArrowsShown() const {
     int n = 0;
     for (auto& a : _arrows) n += (a && a->gameObject()->ActiveSelf()) ? 1 : 0;
@@ -71,7 +81,7 @@ void InGameHud::Build() {
     text->color = engine::Color(1, 1, 1, 0.95f);
     labelObject->SetActive(false);
     _label = engine::Ref<engine::UiText>(text);
-    auto arrow = OverlayPictures::Arrow(64);
+    auto arrow = ArrowPicture(0);
     for (int i = 0; i < maxArrows; ++i) {
         engine::GameObject* go = engine::GameObject::Create("EnemyArrow", transform());
         auto* r = go->AddComponent<engine::UiRect>();
@@ -118,8 +128,7 @@ void InGameHud::LateUpdate() {
                 if (!img) continue;
                 img->gameObject()->SetActive(true);
                 if (auto* r = img->GetComponent<engine::UiRect>()) r->anchoredPosition = place->position;
-                // The screen's y runs up, a transform's z turn runs clockwise on it.
-                img->transform()->SetLocalEulerAngles(engine::Vec3(0, 0, -place->angleDegrees));
+                img->sprite.image = ArrowPicture(place->angleDegrees);
             }
         }
     }

@@ -62,7 +62,9 @@ private:
 namespace OverlayPictures {
 std::shared_ptr<engine::Image> Vignette(int size);        // clear middle, dark soft edge
 std::shared_ptr<engine::Image> HitMarker(int size);       // four short white strokes around the centre
-std::shared_ptr<engine::Image> Arrow(int size);           // a white arrow head pointing right
+// A white arrow head pointing at `degrees` (0 right, counter-clockwise), drawn turned in the
+// picture itself.
+std::shared_ptr<engine::Image> Arrow(int size, float degrees = 0);
 std::shared_ptr<engine::Image> Disc(int size);            // a soft-edged white disc
 std::shared_ptr<engine::Image> Glow(int size);            // a white glow fading from the middle
 std::shared_ptr<engine::Image> Shell(int size);           // a brass rifle case on its side

@@ -25,6 +25,8 @@ public:
     };
     static std::optional<Placement> ArrowFor(engine::Vec2 target, bool behind, engine::Vec2 size, bool scope);
 
+    static std::shared_ptr<engine::Image> ArrowPicture(float degrees);
+
     int EnemiesLeft() const { return _enemiesLeft; }
     int ArrowsShown() const;
     const std::string& LabelText() const;
