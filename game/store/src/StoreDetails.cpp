@@ -1,6 +1,7 @@
 // The details blocks of the three pages: which button an item's state shows
-// and what a press does. The buttons lose their old handlers at every update,
-// so one press is one operation on the item shown now.
+// and what a press does. The buttons lose the block's old handlers at every
+// update, so one press is one operation on the item shown now; handlers other
+// components put on the same buttons stay.
 #include <algorithm>
 
 #include "engine_core/GameObject.hpp"
@@ -26,9 +27,10 @@ void Haptic() { HapticController::TriggerLight(); }
 StoreController* Store() { return StoreController::Instance(); }
 
 // A rewarded button: not pressable while its ad runs, pressable again when it didn't pay out.
-void WireRewarded(engine::UiButton* button, StoreRewarded::Kind kind, int shownId, std::function<void()> onPaid) {
+void WireRewarded(engine::UiButton* button, const engine::Object* owner, StoreRewarded::Kind kind, int shownId,
+                  std::function<void()> onPaid) {
     engine::Ref<engine::UiButton> ref(button);
-    button->onClick.Add(button, [ref, kind, shownId, onPaid] {
+    button->onClick.Add(owner, [ref, kind, shownId, onPaid] {
         if (engine::UiButton* b = ref.Get()) b->interactable = false;
         StoreRewarded::Request(
             kind, onPaid,
@@ -68,7 +70,7 @@ template <class Details>
 void ShowRewarded(const Details& d, const StoreButtons& buttons, StoreRewarded::Kind kind, int shownId,
                   std::function<void()> onPaid) {
     buttons.ShowOnly(d.rewardedButton.Get());
-    if (d.rewardedButton) WireRewarded(d.rewardedButton.Get(), kind, shownId, std::move(onPaid));
+    if (d.rewardedButton) WireRewarded(d.rewardedButton.Get(), &d, kind, shownId, std::move(onPaid));
 }
 
 // An item not owned: its price with a buy button, or the level or day it unlocks at.
@@ -123,9 +125,9 @@ engine::Sprite StoreSprite(const std::string& name) {
     return placeholder;
 }
 
-void StoreButtons::RemoveHandlers() const {
+void StoreButtons::RemoveHandlers(const engine::Object* owner) const {
     for (const auto& b : all)
-        if (b) b->onClick.Clear();
+        if (b) b->onClick.RemoveAll(owner);
 }
 
 void StoreButtons::ShowOnly(engine::UiButton* button) const {
@@ -205,7 +207,7 @@ StoreButtons WeaponStatsController::Buttons() const {
 
 void WeaponStatsController::UpdateContent(const DatabaseWeaponItem& shown) {
     const StoreButtons buttons = Buttons();
-    buttons.RemoveHandlers();
+    buttons.RemoveHandlers(this);
     StoreController* store = Store();
     if (!store) return;
     const DatabaseWeaponItem* current = store->GetCurrentWeapon();
@@ -285,7 +287,7 @@ StoreButtons SkinStatsController::Buttons() const {
 
 void SkinStatsController::UpdateContent(const DatabaseSkinItem& owned, const DatabaseSkinItem& catalogue) {
     const StoreButtons buttons = Buttons();
-    buttons.RemoveHandlers();
+    buttons.RemoveHandlers(this);
     if (skinImage) skinImage->SetSprite(StoreSprite(catalogue.skinName));
     if (skinNameText) skinNameText->SetText(catalogue.visualName);
     StoreController* store = Store();
@@ -329,7 +331,7 @@ StoreButtons OutfitStatsController::Buttons() const {
 
 void OutfitStatsController::UpdateContent(const DatabaseOutfitItem& catalogue, const DatabaseOutfitItem* owned) {
     const StoreButtons buttons = Buttons();
-    buttons.RemoveHandlers();
+    buttons.RemoveHandlers(this);
     if (skinImage) skinImage->SetSprite(StoreSprite(catalogue.outfitSpriteName));
     if (skinNameText) skinNameText->SetText(catalogue.name);
     const DatabaseOutfitItem& item = owned ? *owned : catalogue;

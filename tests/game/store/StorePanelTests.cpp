@@ -199,6 +199,34 @@ TEST_F(StoreScreen, BuyAndSelectFromThePagesUpdateTheBalanceThePagesAndThePrevie
     EXPECT_EQ(WeaponButton(), "Buy");
 }
 
+// The details blocks rewire only their own handlers: another component's on
+// the same button (a sound, a UI action) stays through every refresh, and the
+// blocks' own never pile up.
+TEST_F(StoreScreen, RefreshesRewireOnlyTheDetailsOwnHandlers) {
+    auto* other = engine::GameObject::Create("Listener");
+    int heard = 0;
+    panel->weaponStoreContent->SelectWeaponItem(2);
+    engine::UiButton* buy = WeaponDetails()->buyButton.Get();
+    buy->onClick.Add(other, [&] { ++heard; });
+    for (int k = 0; k < 3; ++k) {
+        store->TriggerUpdateStoreUI();
+        panel->weaponStoreContent->SelectWeaponItem(2);
+    }
+    EXPECT_EQ(buy->onClick.Count(), 2u) << "the details' buy and the other component's";
+    Press(buy);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(gm->TotalMoney(), 1500) << "bought once";
+
+    store->progressDataList.progressData = {Entry(1, ProgressItemType::Outfit, 3, 0, 1)};
+    store->IncreaseProgressValue();
+    store->HalfUnlockProgressItem();
+    panel->OpenPage(2);
+    engine::UiButton* rewarded = panel->outfitStoreContent->outfitStatsController->rewardedButton.Get();
+    for (int k = 0; k < 3; ++k) panel->outfitStoreContent->SelectOutfit(3);
+    ASSERT_EQ(OutfitButton(), "Rewarded");
+    EXPECT_EQ(rewarded->onClick.Count(), 1u);
+}
+
 TEST_F(StoreScreen, AnUpgradeFillsOneMoreSegmentOfTheBars) {
     auto* bars = WeaponDetails()->weaponUpgradeController.Get();
     // Level 0 against its next level: orange the weapon now, green and the outline the next upgrade.

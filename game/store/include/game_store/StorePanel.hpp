@@ -45,7 +45,8 @@ engine::Sprite StoreSprite(const std::string& name);
 // One action button with its label (the label is the first UiText below it).
 struct StoreButtons {
     std::vector<engine::Ref<engine::UiButton>> all;
-    void RemoveHandlers() const;
+    // The press handlers this owner added; other components' stay.
+    void RemoveHandlers(const engine::Object* owner) const;
     void ShowOnly(engine::UiButton* button) const;
     static void SetLabel(engine::UiButton* button, const std::string& text);
     static std::string Label(const engine::UiButton* button);
