@@ -57,6 +57,15 @@ void Place(engine::UiRect* rect, float left, float bottom, float right, float to
 
 engine::UiRect* RectOf(engine::GameObject* go) { return go ? go->GetComponent<engine::UiRect>() : nullptr; }
 
+// A list's report of its centred item, passed on to the page only while the
+// page lives (the list may outlive it).
+template <class Page>
+std::function<void(int)> ToPage(Page* page, void (Page::*show)(int)) {
+    return [ref = engine::Ref<Page>(page), show](int id) {
+        if (Page* p = ref.Get()) (p->*show)(id);
+    };
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- picture lists
@@ -154,7 +163,7 @@ void WeaponStoreContent::Start() {
     if (weaponStatsController) weaponStatsController->weaponStoreContent = engine::Ref<WeaponStoreContent>(this);
     if (WeaponImageController* list = weaponImageController.Get()) {
         list->weaponStoreContent = engine::Ref<WeaponStoreContent>(this);
-        list->onCentered = [this](int id) { SelectWeaponItem(id); };
+        list->onCentered = ToPage(this, &WeaponStoreContent::SelectWeaponItem);
     }
 }
 
@@ -191,7 +200,7 @@ void WeaponSkinsStoreContent::Start() {
     if (skinStatsController) skinStatsController->weaponSkinsStoreContent = engine::Ref<WeaponSkinsStoreContent>(this);
     if (SkinImageController* list = skinImageController.Get()) {
         list->weaponSkinsStoreContent = engine::Ref<WeaponSkinsStoreContent>(this);
-        list->onCentered = [this](int index) { SelectSkinItem(index); };
+        list->onCentered = ToPage(this, &WeaponSkinsStoreContent::SelectSkinItem);
     }
 }
 
@@ -231,7 +240,7 @@ void OutfitStoreContent::Start() {
     if (outfitStatsController) outfitStatsController->outfitStoreContent = engine::Ref<OutfitStoreContent>(this);
     if (OutfitImageController* list = outfitImageController.Get()) {
         list->outfitStoreContent = engine::Ref<OutfitStoreContent>(this);
-        list->onCentered = [this](int id) { SelectOutfit(id); };
+        list->onCentered = ToPage(this, &OutfitStoreContent::SelectOutfit);
     }
 }
 

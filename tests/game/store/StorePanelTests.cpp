@@ -227,6 +227,19 @@ TEST_F(StoreScreen, RefreshesRewireOnlyTheDetailsOwnHandlers) {
     EXPECT_EQ(rewarded->onClick.Count(), 1u);
 }
 
+// A list that outlives its page (the page's component removed) no longer
+// reports to it: centring an item touches nothing that is gone.
+TEST_F(StoreScreen, AListOutlivingItsPageReportsToNobody) {
+    WeaponImageController* list = panel->weaponStoreContent->weaponImageController.Get();
+    WeaponStatsController* details = WeaponDetails();
+    ASSERT_TRUE(list->onCentered);
+    engine::Destroy(panel->weaponStoreContent.Get());
+    Frames(1);
+    ASSERT_FALSE(panel->weaponStoreContent);
+    list->onCentered(2);
+    EXPECT_EQ(details->weaponName->text, "Scout") << "the details still show what the page showed last";
+}
+
 TEST_F(StoreScreen, AnUpgradeFillsOneMoreSegmentOfTheBars) {
     auto* bars = WeaponDetails()->weaponUpgradeController.Get();
     // Level 0 against its next level: orange the weapon now, green and the outline the next upgrade.
