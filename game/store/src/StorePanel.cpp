@@ -306,7 +306,9 @@ void WeaponRotationControl::OnEndDrag(const engine::UiPointerEvent&) {
                  .SetEase(engine::Ease::OutBack)
                  .SetIgnoreTimeScale(true)
                  .SetTarget(t)
-                 .OnComplete([this] { _tween = -1; })
+                 .OnComplete([self = engine::Ref<WeaponRotationControl>(this)] {
+                     if (WeaponRotationControl* control = self.Get()) control->_tween = -1;
+                 })
                  .Id();
 }
 

@@ -290,6 +290,26 @@ TEST_F(StoreScreen, DraggingTurnsTheWeaponPreviewAndItEasesBack) {
     EXPECT_EQ(SkinButton(), "Buy");
 }
 
+// The preview still eases back when the control that turned it is gone
+// mid-ease; nothing touches the removed control.
+TEST_F(StoreScreen, ThePreviewEasesBackAfterItsControlIsRemoved) {
+    panel->OpenPage(1);
+    Frames(2);
+    WeaponRotationControl* rotation = panel->weaponRotationControl.Get();
+    engine::Transform* turned = rotation->Rotated();
+    ASSERT_NE(turned, nullptr);
+    const engine::Vec3 start = turned->LocalEulerAngles();
+    engine::UiPointerEvent e;
+    rotation->OnBeginDrag(e);
+    e.delta = engine::Vec2(-80, 0);
+    rotation->OnDrag(e);
+    rotation->OnEndDrag(e);
+    engine::Destroy(rotation->gameObject());
+    Frames(60);
+    EXPECT_FALSE(panel->weaponRotationControl);
+    EXPECT_NEAR(turned->LocalEulerAngles().y, start.y, 0.5f);
+}
+
 TEST_F(StoreScreen, ListsOfOneItem) {
     Database d = SmallCatalogue();
     d.databaseWeaponItems.resize(1);
