@@ -140,3 +140,20 @@ TEST_F(ScreensE2e, AContractWithoutAVehicleLevelSaysSo) {
 }
 
 }  // namespace
+
+TEST_F(ScreensE2e, TheDailyGiftIsClaimedByATapOnItsButtonWhileABannerShows) {
+    // Each tap lands on the middle of the claim button as it is drawn, tall and wide.
+    struct Size {
+        const char* args;
+        const char* script;
+    } sizes[] = {{"--width 540 --height 960", "daily_claim_tap.json"}, {"--width 1280 --height 720", "daily_claim_tap_wide.json"}};
+    for (const auto& z : sizes) {
+        fs::remove_all(dir);
+        Screen s = Open(std::string("--panel DailyReward --max-seconds 3 ") + z.args + " --script " + LS_TEST_DATA_DIR + "/e2e/" +
+                            z.script,
+                        dir);
+        ASSERT_EQ(s.exitCode, 0) << s.err;
+        EXPECT_EQ(s.line.value("money", -1), 300) << z.args << ": " << s.line;
+        EXPECT_EQ(Stored("LastReward"), 1) << z.args;
+    }
+}

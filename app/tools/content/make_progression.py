@@ -185,15 +185,18 @@ def daily_panel():
         label('Title', at(0.5, 1, 900, 130, 0, -90), '<b>DAILY GIFT</b>', 88),
         label('Subtitle', at(0.5, 1, 1000, 60, 0, -170), 'A gift every day. Miss a day and the week starts again.', 32, '#AEB8C6'),
         button('X', at(1, 1, 100, 100, -70, -70), 'X', '#3A4658', id='dX', size=48),
-        obj('Cards', [rect((0, 0), (1, 1), (0, 70), (-60, -540))], [dict(c, id='dDay%d' % (i + 1)) for i, c in enumerate(cards)], id='dCards'),
+        obj('Cards', [rect((0, 0), (1, 1), (0, 120), (-60, -640))], [dict(c, id='dDay%d' % (i + 1)) for i, c in enumerate(cards)], id='dCards'),
     ] + [
-        obj('Countdown', [at(0.5, 0, 520, 90, 0, 270)], [
-            label('Caption', at(0.5, 1, 520, 40, 0, 10, (0.5, 0)), 'NEXT GIFT IN', 28, '#AEB8C6', 4, True),
-            obj('Pill', [stretch(), image('#3A4658', 'Sprites/Ui/Pill')],
-                [label('Time', stretch(10), 'CLAIM NOW', 44, INK, 4, True, id='dTime')]),
+        # The countdown and the buttons rise while a banner shows, so the claim button stays clear of it.
+        obj('Bottom', [stretch(), {'type': 'BannerClearance', 'withBanner': 100}], [
+            obj('Countdown', [at(0.5, 0, 520, 90, 0, 270)], [
+                label('Caption', at(0.5, 1, 520, 40, 0, 10, (0.5, 0)), 'NEXT GIFT IN', 28, '#AEB8C6', 4, True),
+                obj('Pill', [stretch(), image('#3A4658', 'Sprites/Ui/Pill')],
+                    [label('Time', stretch(10), 'CLAIM NOW', 44, INK, 4, True, id='dTime')]),
+            ]),
+            button('Claim', at(0.5, 0, 460, 120, 0, 130), 'CLAIM', ORANGE, id='dClaim', size=58),
+            button('Close', at(0.5, 0, 460, 120, 0, 130), 'CLOSE', CARD, id='dClose'),
         ]),
-        button('Claim', at(0.5, 0, 460, 120, 0, 130), 'CLAIM', ORANGE, id='dClaim', size=58),
-        button('Close', at(0.5, 0, 460, 120, 0, 130), 'CLOSE', CARD, id='dClose'),
         popup,
     ])
 
