@@ -157,3 +157,17 @@ TEST_F(ScreensE2e, TheDailyGiftIsClaimedByATapOnItsButtonWhileABannerShows) {
         EXPECT_EQ(Stored("LastReward"), 1) << z.args;
     }
 }
+
+TEST_F(ScreensE2e, TheContractsBackButtonTakesATapWhileABannerShows) {
+    struct Size {
+        const char* args;
+        const char* script;
+    } sizes[] = {{"--width 540 --height 960", "contracts_back_tap.json"}, {"--width 1280 --height 720", "contracts_back_tap_wide.json"}};
+    for (const auto& z : sizes) {
+        fs::remove_all(dir);
+        Screen s = Open(std::string("--panel Mission --max-seconds 3 ") + z.args + " --script " + LS_TEST_DATA_DIR + "/e2e/" + z.script,
+                        dir);
+        ASSERT_EQ(s.exitCode, 0) << s.err;
+        EXPECT_EQ(s.line.value("panel", ""), "Menu") << z.args << ": " << s.line;
+    }
+}

@@ -138,9 +138,11 @@ def mission_panel():
     ], [
         label('Title', at(0.5, 1, 900, 130, 0, -90), '<b>CONTRACTS</b>', 88),
         label('Subtitle', at(0.5, 1, 1000, 60, 0, -170), 'Ride shotgun, stop the convoy. A played contract rests four hours.', 32, '#AEB8C6'),
-        obj('Holder', [rect((0.02, 0), (0.98, 1), (0, 10), (0, -420))], id='mHolder'),
+        obj('Holder', [rect((0.02, 0), (0.98, 1), (0, 60), (0, -520))], id='mHolder'),
         card,
-        button('Back', at(0.5, 0, 420, 110, 0, 90), 'BACK', id='mBack'),
+        # Back rises while a banner shows: under it the screen would have no way out.
+        button('Back', at(0.5, 0, 420, 110, 0, 90), 'BACK', id='mBack',
+               extra=[{'type': 'BannerClearance', 'withBanner': 240, 'withoutBanner': 90}]),
     ])
 
 # ---- daily gift
