@@ -268,28 +268,6 @@ ShapeKey PhysicsScene::KeyOf(const ColliderState* cs) const {
     return k;
 }
 
-bool PhysicsScene::SameShape(const ColliderState* cs) const {
-    // KeyOf's comparison without building a key (queries run it for every collider).
-    const Collider* c = cs->owner;
-    const ShapeKey& k = cs->key;
-    if (c->Shape() != k.type || c->isTrigger != k.trigger || !(c->center == k.center)) return false;
-    switch (k.type) {
-        case ColliderShape::Box: return static_cast<const BoxCollider*>(c)->size == k.params;
-        case ColliderShape::Sphere: return static_cast<const SphereCollider*>(c)->radius == k.params.x;
-        case ColliderShape::Capsule: {
-            auto* cap = static_cast<const CapsuleCollider*>(c);
-            return cap->radius == k.params.x && cap->height == k.params.y && std::clamp(cap->direction, 0, 2) == k.direction;
-        }
-        case ColliderShape::Mesh: {
-            auto* m = static_cast<const MeshCollider*>(c);
-            return (m->convex || cs->body != nullptr) == k.convex && m->MeshVersion() == k.meshVersion &&
-                   m->vertices.size() * 7 + m->indices.size() == k.meshSize &&
-                   (m->vertices.empty() ? m->shape == k.primitive : k.primitive.empty());
-        }
-    }
-    return false;
-}
-
 void PhysicsScene::BuildShape(ColliderState* cs, const ShapeKey& k) {
     if (cs->shape) _graveyard.push_back(std::move(cs->shape));
     for (auto& p : cs->ownedParts) _graveyard.push_back(std::move(p));

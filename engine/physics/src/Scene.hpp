@@ -202,4 +202,28 @@ private:
     std::unordered_map<PairKey, Pair, PairHash> _contactPairs;
 };
 
+// KeyOf's comparison without building a key: queries run it for every collider,
+// so it is inline and skips the virtual shape call (a collider's kind never changes).
+inline bool PhysicsScene::SameShape(const ColliderState* cs) const {
+    const Collider* c = cs->owner;
+    const ShapeKey& k = cs->key;
+    if (c->isTrigger != k.trigger || !(c->center == k.center)) return false;
+    switch (k.type) {
+        case ColliderShape::Box: return static_cast<const BoxCollider*>(c)->size == k.params;
+        case ColliderShape::Sphere: return static_cast<const SphereCollider*>(c)->radius == k.params.x;
+        case ColliderShape::Capsule: {
+            auto* cap = static_cast<const CapsuleCollider*>(c);
+            int dir = cap->direction < 0 ? 0 : cap->direction > 2 ? 2 : cap->direction;
+            return cap->radius == k.params.x && cap->height == k.params.y && dir == k.direction;
+        }
+        case ColliderShape::Mesh: {
+            auto* m = static_cast<const MeshCollider*>(c);
+            return (m->convex || cs->body != nullptr) == k.convex && m->MeshVersion() == k.meshVersion &&
+                   m->vertices.size() * 7 + m->indices.size() == k.meshSize &&
+                   (m->vertices.empty() ? m->shape == k.primitive : k.primitive.empty());
+        }
+    }
+    return false;
+}
+
 }  // namespace engine::detail
