@@ -111,6 +111,7 @@ bool AimBot::RayIsSafe(Camera& cam) const {
 }
 
 std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& cam, float rotateLimit) {
+    Physics::QueryBatch batch;  // only looks: nothing moves between these rays
     Vec3 eye = cam.transform()->Position();
     std::optional<Target> best;
     auto consider = [&](const Vec3& point, float score) {

@@ -13,10 +13,14 @@ using detail::ToVec;
 
 namespace {
 
+int g_batchDepth = 0;
+const PhysicsScene* g_batchSynced = nullptr;  // the scene synced in the open batch
+
 PhysicsScene* SyncedScene() {
     PhysicsSystem* s = PhysicsSystem::Current();
     if (!s) return nullptr;
-    s->Scene().SyncForQuery();
+    if (g_batchDepth == 0 || g_batchSynced != &s->Scene()) s->Scene().SyncForQuery();
+    if (g_batchDepth > 0) g_batchSynced = &s->Scene();
     return &s->Scene();
 }
 
@@ -267,6 +271,13 @@ std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfE
     btBoxShape box(ToBt(h));
     box.setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.5f));
     return Owners(Overlap(scene, &box, detail::MakeBt(center, glm::normalize(orientation)), layerMask, HitTriggers(q)));
+}
+
+Physics::QueryBatch::QueryBatch() {
+    if (g_batchDepth++ == 0) g_batchSynced = nullptr;
+}
+Physics::QueryBatch::~QueryBatch() {
+    if (--g_batchDepth == 0) g_batchSynced = nullptr;
 }
 
 }  // namespace engine

@@ -183,5 +183,27 @@ TEST_F(PhysicsTest, OverlapSphereAndBoxReturnTheCollidersInside) {
               (std::vector<std::string>{}));
 }
 
+TEST_F(PhysicsTest, AQueryBatchCatchesUpOnceAndAfterItCloses) {
+    auto* b = Box("mover", Vec3(0, 0, 5));
+    RaycastHit hit;
+    {
+        Physics::QueryBatch batch;
+        b->transform()->SetPosition(Vec3(0, 0, 10));  // before the batch's first query: seen
+        ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+        {
+            Physics::QueryBatch inner;
+            ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+            EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+        }
+        // A move inside the batch waits for it to close (the caller promised none).
+        b->transform()->SetPosition(Vec3(0, 0, 20));
+        ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    }
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+    EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -90,6 +90,18 @@ public:
     // Queries and the fixed step do this themselves.
     static void SyncTransforms();
 
+    // While one is open, queries catch up with moved objects only at the first of
+    // them: for a run of queries with nothing changed in between (an aim check
+    // casting a ray at every limb). Batches nest; changes made meanwhile are seen
+    // after the outermost one closes.
+    class QueryBatch {
+    public:
+        QueryBatch();
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+    };
+
     // Adds the physics system to a world (once). Colliders and bodies install it
     // on demand too.
     static void Install(World& world);
