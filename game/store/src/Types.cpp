@@ -3,6 +3,29 @@
 
 namespace game {
 
+namespace {
+
+// The six action buttons every details block names alike.
+template <class Details>
+engine::TypeRegistry::Builder<Details>& ActionButtons(engine::TypeRegistry::Builder<Details>& b) {
+    return b.Field("buyButton", &Details::buyButton)
+        .Field("selectButton", &Details::selectButton)
+        .Field("selectedButton", &Details::selectedButton)
+        .Field("progressButton", &Details::progressButton)
+        .Field("dailyButton", &Details::dailyButton)
+        .Field("rewardedButton", &Details::rewardedButton);
+}
+
+// The skin and outfit details: a picture, a name and the action buttons.
+template <class Details>
+void RegisterItemDetails(engine::TypeRegistry& r, const char* name) {
+    auto details = r.Component<Details>(name);
+    details.Field("skinImage", &Details::skinImage).Field("skinNameText", &Details::skinNameText);
+    ActionButtons(details);
+}
+
+}  // namespace
+
 void RegisterStoreTypes() {
     auto& r = engine::TypeRegistry::Get();
     r.Component<WeaponUpgradeController>("WeaponUpgradeController")
@@ -22,36 +45,14 @@ void RegisterStoreTypes() {
         .Field("damageOrangeImage", &WeaponUpgradeController::damageOrangeImage)
         .Field("damageRedImage", &WeaponUpgradeController::damageRedImage)
         .Field("maxWidthForDashed", &WeaponUpgradeController::maxWidthForDashed);
-    r.Component<WeaponStatsController>("WeaponStatsController")
-        .Field("weaponImage", &WeaponStatsController::weaponImage)
+    auto weaponDetails = r.Component<WeaponStatsController>("WeaponStatsController");
+    weaponDetails.Field("weaponImage", &WeaponStatsController::weaponImage)
         .Field("weaponName", &WeaponStatsController::weaponName)
         .Field("weaponUpgradeController", &WeaponStatsController::weaponUpgradeController)
-        .Field("upgradePriceTextMesh", &WeaponStatsController::upgradePriceTextMesh)
-        .Field("buyButton", &WeaponStatsController::buyButton)
-        .Field("selectButton", &WeaponStatsController::selectButton)
-        .Field("selectedButton", &WeaponStatsController::selectedButton)
-        .Field("progressButton", &WeaponStatsController::progressButton)
-        .Field("dailyButton", &WeaponStatsController::dailyButton)
-        .Field("rewardedButton", &WeaponStatsController::rewardedButton)
-        .Field("upgradeButton", &WeaponStatsController::upgradeButton);
-    r.Component<SkinStatsController>("SkinStatsController")
-        .Field("skinImage", &SkinStatsController::skinImage)
-        .Field("skinNameText", &SkinStatsController::skinNameText)
-        .Field("buyButton", &SkinStatsController::buyButton)
-        .Field("selectButton", &SkinStatsController::selectButton)
-        .Field("selectedButton", &SkinStatsController::selectedButton)
-        .Field("progressButton", &SkinStatsController::progressButton)
-        .Field("dailyButton", &SkinStatsController::dailyButton)
-        .Field("rewardedButton", &SkinStatsController::rewardedButton);
-    r.Component<OutfitStatsController>("OutfitStatsController")
-        .Field("skinImage", &OutfitStatsController::skinImage)
-        .Field("skinNameText", &OutfitStatsController::skinNameText)
-        .Field("buyButton", &OutfitStatsController::buyButton)
-        .Field("selectButton", &OutfitStatsController::selectButton)
-        .Field("selectedButton", &OutfitStatsController::selectedButton)
-        .Field("progressButton", &OutfitStatsController::progressButton)
-        .Field("dailyButton", &OutfitStatsController::dailyButton)
-        .Field("rewardedButton", &OutfitStatsController::rewardedButton);
+        .Field("upgradePriceTextMesh", &WeaponStatsController::upgradePriceTextMesh);
+    ActionButtons(weaponDetails).Field("upgradeButton", &WeaponStatsController::upgradeButton);
+    RegisterItemDetails<SkinStatsController>(r, "SkinStatsController");
+    RegisterItemDetails<OutfitStatsController>(r, "OutfitStatsController");
     r.Component<StoreImageList>("StoreImageList")
         .Field("itemTemplate", &StoreImageList::itemTemplate)
         .Field("scrollSnap", &StoreImageList::scrollSnap)
