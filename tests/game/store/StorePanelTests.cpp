@@ -84,6 +84,22 @@ struct StoreScreen : EconomyScene {
         return Shown({d->buyButton.Get(), d->selectButton.Get(), d->selectedButton.Get(), d->progressButton.Get(),
                       d->dailyButton.Get(), d->rewardedButton.Get()});
     }
+    // The skin page's weapon preview turned by a drag of 80 pixels, still held;
+    // `start` gets its angles from before the drag.
+    engine::Transform* TurnPreview(engine::Vec3& start) {
+        panel->OpenPage(1);
+        Frames(2);
+        WeaponRotationControl* rotation = panel->weaponRotationControl.Get();
+        EXPECT_TRUE(rotation->gameObject()->ActiveInHierarchy());
+        engine::Transform* turned = rotation->Rotated();
+        if (!turned) return nullptr;
+        start = turned->LocalEulerAngles();
+        engine::UiPointerEvent e;
+        rotation->OnBeginDrag(e);
+        e.delta = engine::Vec2(-80, 0);
+        rotation->OnDrag(e);
+        return turned;
+    }
     static void Press(engine::UiButton* button) {
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->gameObject()->ActiveInHierarchy()) << button->gameObject()->Name() << " is hidden";
@@ -267,19 +283,11 @@ TEST_F(StoreScreen, AnUpgradeFillsOneMoreSegmentOfTheBars) {
 }
 
 TEST_F(StoreScreen, DraggingTurnsTheWeaponPreviewAndItEasesBack) {
-    panel->OpenPage(1);
-    Frames(2);
-    WeaponRotationControl* rotation = panel->weaponRotationControl.Get();
-    ASSERT_TRUE(rotation->gameObject()->ActiveInHierarchy());
-    engine::Transform* turned = rotation->Rotated();
+    engine::Vec3 start;
+    engine::Transform* turned = TurnPreview(start);
     ASSERT_NE(turned, nullptr);
-    const engine::Vec3 start = turned->LocalEulerAngles();
-    engine::UiPointerEvent e;
-    rotation->OnBeginDrag(e);
-    e.delta = engine::Vec2(-80, 0);
-    rotation->OnDrag(e);
     EXPECT_GT(std::abs(turned->LocalEulerAngles().y - start.y), 20.0f);
-    rotation->OnEndDrag(e);
+    panel->weaponRotationControl->OnEndDrag(engine::UiPointerEvent{});
     Frames(60);
     EXPECT_NEAR(turned->LocalEulerAngles().y, start.y, 0.5f);
     // The preview shows the centred skin without selecting it.
@@ -293,17 +301,11 @@ TEST_F(StoreScreen, DraggingTurnsTheWeaponPreviewAndItEasesBack) {
 // The preview still eases back when the control that turned it is gone
 // mid-ease; nothing touches the removed control.
 TEST_F(StoreScreen, ThePreviewEasesBackAfterItsControlIsRemoved) {
-    panel->OpenPage(1);
-    Frames(2);
-    WeaponRotationControl* rotation = panel->weaponRotationControl.Get();
-    engine::Transform* turned = rotation->Rotated();
+    engine::Vec3 start;
+    engine::Transform* turned = TurnPreview(start);
     ASSERT_NE(turned, nullptr);
-    const engine::Vec3 start = turned->LocalEulerAngles();
-    engine::UiPointerEvent e;
-    rotation->OnBeginDrag(e);
-    e.delta = engine::Vec2(-80, 0);
-    rotation->OnDrag(e);
-    rotation->OnEndDrag(e);
+    WeaponRotationControl* rotation = panel->weaponRotationControl.Get();
+    rotation->OnEndDrag(engine::UiPointerEvent{});
     engine::Destroy(rotation->gameObject());
     Frames(60);
     EXPECT_FALSE(panel->weaponRotationControl);
