@@ -15,6 +15,8 @@ import zlib
 
 from content_files import write_json, write_png
 
+# A DAILY item's day is the day the gift calendar (app/tools/content/make_progression.py) gives it;
+# the validator checks that the two agree.
 CASH, QUANTITY, PROGRESS, DAILY = 0, 1, 2, 3
 NORMAL, BETTER, BEST = 0, 1, 2
 W_WEAPON, W_SKIN, W_OUTFIT = 0, 1, 2
@@ -183,7 +185,7 @@ WEAPONS = [
               scope="#8A744E", accent="#E8D7A8", lens="#FF9A3A", glow="#FF9A3A"),
          skin("Titan_Woodland", "Woodland", CASH, price=5000, stock="#4A3A24", body="#4E6236", metal="#2C2A1E",
               scope="#2E3A22", accent="#7A5E38", lens="#C8E07A", glow="#C8E07A", stripes="#2A2416"),
-         skin("Titan_Cobalt", "Cobalt", DAILY, day=7, stock="#14285A", body="#1E44A8", metal="#101A38",
+         skin("Titan_Cobalt", "Cobalt", CASH, price=6500, stock="#14285A", body="#1E44A8", metal="#101A38",
               scope="#0F1A3A", accent="#8CC8FF", lens="#8CC8FF", glow="#8CC8FF"),
          skin("Titan_Inferno", "Inferno", CASH, price=8000, stock="#2A0E08", body="#B8321A", metal="#3A1208",
               scope="#2A0E08", accent="#FFB23A", lens="#FF7A1A", glow="#FF7A1A", emission="#5A1A04", stripes="#FFB23A"),
@@ -198,7 +200,7 @@ WEAPONS = [
               scope="#16141C", accent="#8A4AFF", lens="#B07AFF", glow="#A05AFF", emission="#2A0A5A"),
          skin("Phantom_Plasma", "Plasma", CASH, price=6000, stock="#2A2A2E", body="#3A3A40", metal="#1A1A1E",
               scope="#222226", accent="#FF8A1A", lens="#FFC07A", glow="#FF8A1A", emission="#5A2A04"),
-         skin("Phantom_Aurora", "Aurora", DAILY, day=10, stock="#0E2A2E", body="#124A50", metal="#0A1C1E",
+         skin("Phantom_Aurora", "Aurora", CASH, price=7500, stock="#0E2A2E", body="#124A50", metal="#0A1C1E",
               scope="#0A1C1E", accent="#FF4AC8", lens="#4AFFD8", glow="#4AFFD8", emission="#0A4A3A", stripes="#FF4AC8"),
          skin("Phantom_Royal", "Royal", CASH, price=9000, stock="#3A1458", body="#D4A537", metal="#5A2A7A",
               scope="#3A1458", accent="#FFE08A", lens="#E07AFF", glow="#C05AFF", emission="#3A0A5A"),
@@ -260,7 +262,7 @@ OUTFITS = [
                acc("box", "head", (0, 0.19, 0.13), (0.2, 0.012, 0.08), "#0E0F14", "CapVisor"),
                acc("box", "chest", (0.1, 0.2, 0.115), (0.06, 0.04, 0.01), "#E0B84A", "Badge", emission="#3A2A08"),
                acc("box", "chest", (0, 0.26, 0), (0.44, 0.04, 0.24), "#D4A537", "Epaulettes")]},
-    {"id": 9, "name": "Red Beret", "visual": "Red Beret", "priceType": DAILY, "price": 0, "day": 4,
+    {"id": 9, "name": "Red Beret", "visual": "Red Beret", "priceType": DAILY, "price": 0, "day": 6,
      "suit": "#4C5A3A", "boots": "#1E1A14", "hair": True,
      "parts": [acc("sph", "head", (0.02, 0.19, -0.01), (0.26, 0.07, 0.26), "#8A1E1E", "Beret"),
                acc("box", "chest", (0, 0.13, 0.11), (0.3, 0.02, 0.01), "#8A1E1E", "Sash")]},

@@ -42,6 +42,11 @@ std::vector<std::pair<std::string, ConfigAssetCheck>>& AssetChecks() {
     return checks;
 }
 
+std::vector<std::pair<std::string, ContentCheck>>& ContentChecks() {
+    static std::vector<std::pair<std::string, ContentCheck>> checks;
+    return checks;
+}
+
 constexpr float kScopeHeight = 1.6f;  // the scope view sits this high above the point
 
 struct Checker {
@@ -338,6 +343,16 @@ void AddConfigAssetCheck(const std::string& typeName, ConfigAssetCheck check) {
     checks.emplace_back(typeName, std::move(check));
 }
 
+void AddContentCheck(const std::string& name, ContentCheck check) {
+    auto& checks = ContentChecks();
+    for (auto& entry : checks)
+        if (entry.first == name) {
+            entry.second = std::move(check);
+            return;
+        }
+    checks.emplace_back(name, std::move(check));
+}
+
 ContentReport ValidateContent(const std::filesystem::path& contentRoot, const std::vector<std::filesystem::path>& baseRoots) {
     namespace fs = std::filesystem;
     Checker checker;
@@ -423,6 +438,13 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot, const st
         world.reset();
     }
     for (const std::string& level : levels) checker.CheckLevel(level);
+    for (const auto& [name, check] : ContentChecks()) {
+        try {
+            for (ContentProblem& p : check(paths)) checker.report.problems.push_back(std::move(p));
+        } catch (const std::exception& e) {
+            checker.Add("", "", "", name + ": " + e.what());
+        }
+    }
 
     LevelAssets::ClearCache();
     engine::Assets::ClearCache();

@@ -1,4 +1,5 @@
 #include "engine_data/Register.hpp"
+#include "game_missions/CalendarCheck.hpp"
 #include "game_missions/DailyGiftPanel.hpp"
 #include "game_missions/DailyRewards.hpp"
 #include "game_missions/MissionController.hpp"
@@ -165,6 +166,7 @@ void RegisterMissionTypes() {
         .Field("crosshair", &VehicleHud::crosshair)
         .Field("targetGroup", &VehicleHud::targetGroup)
         .Field("targetFill", &VehicleHud::targetFill);
+    AddCalendarContentCheck();
 }
 
 }  // namespace game

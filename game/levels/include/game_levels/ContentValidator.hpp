@@ -38,6 +38,12 @@ using ConfigAssetCheck =
     std::function<std::vector<ContentProblem>(const std::string& file, const void* asset, const std::string& rawJson)>;
 void AddConfigAssetCheck(const std::string& typeName, ConfigAssetCheck check);
 
+// A check across files (one file's content against another's), registered by
+// the library that owns the rule under a name: gets every .json file's content
+// path (without ".json"), run once every file was checked on its own.
+using ContentCheck = std::function<std::vector<ContentProblem>(const std::vector<std::string>& jsonPaths)>;
+void AddContentCheck(const std::string& name, ContentCheck check);
+
 // Checks every .json file under `contentRoot`. Templates those files use are
 // looked up in `contentRoot` first, then in `baseRoots` (a mod or fixture laid
 // over the shipped content). Uses its own scratch worlds.
