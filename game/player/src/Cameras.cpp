@@ -131,7 +131,10 @@ void FirstPersonCameraController::Init(Vec3 pointPosition, float rotateLimit, fl
 }
 
 float FirstPersonCameraController::StoredAimSensitivity() {
-    return std::clamp(engine::Prefs::GetFloat(kAimSensitivityKey, 1.0f), kMinAimSensitivity, kMaxAimSensitivity);
+    // A damaged save may hold NaN or infinity: clamping NaN keeps NaN, and either would throw the aim away.
+    const float v = engine::Prefs::GetFloat(kAimSensitivityKey, 1.0f);
+    if (!std::isfinite(v)) return 1.0f;
+    return std::clamp(v, kMinAimSensitivity, kMaxAimSensitivity);
 }
 
 void FirstPersonCameraController::ReadAimSensitivity() { _sensitivity = StoredAimSensitivity(); }

@@ -3,7 +3,10 @@
 #include "PlayerWorld.hpp"
 
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine_anim/Animator.hpp"
@@ -607,6 +610,21 @@ TEST(AimSensitivity, StoredValueIsHeldToItsRange) {
     for (auto [stored, used] : cases) {
         Prefs::SetFloat("AimSensitivity", stored);
         EXPECT_FLOAT_EQ(FirstPersonCameraController::StoredAimSensitivity(), used) << stored;
+    }
+}
+
+TEST(AimSensitivity, AStoredNonFiniteValueReadsAsTheDefault) {
+    const float cases[] = {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    for (const char* where : {"memory", "file"}) {
+        const auto file = std::filesystem::temp_directory_path() / ("ls_aim_" + std::to_string(::getpid()) + ".db");
+        std::filesystem::remove(file);
+        Prefs::Use(std::string(where) == "memory" ? SettingsStore::InMemory() : SettingsStore::OpenFile(file));
+        for (float stored : cases) {
+            Prefs::SetFloat("AimSensitivity", stored);
+            EXPECT_FLOAT_EQ(FirstPersonCameraController::StoredAimSensitivity(), 1.0f) << stored << " in " << where;
+        }
+        Prefs::Use(SettingsStore::InMemory());
+        std::filesystem::remove(file);
     }
 }
 
