@@ -383,6 +383,21 @@ TEST_F(E2eTest, FromLevelFourTheBotPassesTheDailyRewardAndTheRatingPromptOnce) {
     EXPECT_EQ(Named(events, "rate_prompt_want"), 1);
 }
 
+TEST_F(E2eTest, TheBotClaimsTheDailyGiftByItsButtonAboveTheBanner) {
+    // The banner is up when the gift opens at level 4: its claim button must still take the tap.
+    const char* sizes[] = {"540x960", "1280x720"};
+    for (const std::string size : sizes) {
+        fs::path dir = base / size;
+        StoreLevel(dir, 4);
+        const std::size_t x = size.find('x');
+        RunResult r = Play("--bot --seed 1 --max-seconds 40 --width " + size.substr(0, x) + " --height " + size.substr(x + 1), dir);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_EQ(r.report["level"], 4) << r.lastLine;
+        EXPECT_EQ(StoredInt(dir, "LastReward"), 1) << size;
+        EXPECT_EQ(r.report["money"], r.report["earned"].get<int>() + 300) << size << ": " << r.lastLine;
+    }
+}
+
 TEST_F(E2eTest, PauseThenRestartReplaysTheLevelAndMenuLeavesIt) {
     // At 1280x720: the pause button at the top left, then restart or main menu on the pause screen
     // (tapped where the buttons are with or without a banner lifting the card).

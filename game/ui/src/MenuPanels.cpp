@@ -586,6 +586,8 @@ void RatingPromptHost::OnDestroy() {
     if (modules::Ratavo* rating = Modules::Rating()) rating->ClearView(_viewId);
 }
 
+void BannerClearance::OnEnable() { Update(); }
+
 void BannerClearance::Update() {
     if (auto* rect = GetComponent<engine::UiRect>())
         rect->anchoredPosition.y = AdsController::IsBannerShowing() ? withBanner : withoutBanner;

@@ -270,6 +270,7 @@ public:
     float withBanner = 75;    // anchored y while a banner shows (half its height)
     float withoutBanner = 0;
 
+    void OnEnable() override;  // placed as the screen opens: its first touch may come before its first update
     void Update() override;
     const char* TypeName() const override { return "BannerClearance"; }
 };
