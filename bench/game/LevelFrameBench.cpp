@@ -32,7 +32,8 @@ double Mean(const std::vector<double>& v) {
 void LevelFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const int level = static_cast<int>(state.range(0));
+    // LS_BENCH_LEVEL plays another level.
+    const int level = std::getenv("LS_BENCH_LEVEL") ? std::atoi(std::getenv("LS_BENCH_LEVEL")) : static_cast<int>(state.range(0));
     std::vector<double> run, scope;
     for (auto _ : state) {
         auto dir = std::filesystem::temp_directory_path() / ("ls_bench_frame_" + std::to_string(level));

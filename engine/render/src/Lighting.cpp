@@ -82,7 +82,7 @@ Mat4 ShadowMap::LightMatrix(Vec3 sunDirection, Vec3 eye, Vec3 forward, float hal
     // Snap the centre to whole texels so shadow edges do not crawl as the view moves.
     Mat4 view = glm::lookAtLH(Vec3(0.0f), dir, up);
     Vec4 c = view * Vec4(centre, 1.0f);
-    const float texel = 2 * halfExtent / 1024.0f;
+    const float texel = 2 * halfExtent / 512.0f;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     Mat4 proj = glm::orthoLH_NO(c.x - halfExtent, c.x + halfExtent, c.y - halfExtent, c.y + halfExtent, c.z - 120.0f,
@@ -154,9 +154,10 @@ GLuint MakeDetailTexture() {
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, N, N, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Unfiltered: a texel is about a centimetre and a half on a surface, and a filtered lookup
+    // costs four on a software rasteriser.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return tex;

@@ -82,7 +82,7 @@ struct MeshProgram {
 
 // Shadows cover this many units around the point a little ahead of the view.
 constexpr float kShadowHalfExtent = 20.0f;
-constexpr int kShadowMapSize = 1024;
+constexpr int kShadowMapSize = 512;
 constexpr int kShadowEveryFrames = 3;
 constexpr float kThinCaster = 0.07f;  // units
 
@@ -519,7 +519,19 @@ void Renderer::DrawFrame(int width, int height) {
             float d = glm::length(r->transform()->Position() - cam.position);
             (r->material.transparent ? transparent : opaque).push_back({d, r});
         }
-        std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        // Near to far in bands of 10 units, one material kind after another inside a band: most of
+        // the early depth rejection, a fraction of the program switches.
+        auto kind = [](const MeshRenderer* r) {
+            const Material& mt = r->material;
+            return (mt.unlit ? 1 : 0) | (mt.texture ? 2 : 0) | (static_cast<int>(mt.detail) << 2);
+        };
+        std::sort(opaque.begin(), opaque.end(), [&](auto& a, auto& b) {
+            const int ba = static_cast<int>(a.first * 0.1f), bb = static_cast<int>(b.first * 0.1f);
+            if (ba != bb) return ba < bb;
+            const int ka = kind(a.second), kb = kind(b.second);
+            if (ka != kb) return ka < kb;
+            return a.first < b.first;
+        });
         for (auto& [d, r] : opaque) drawMesh(r);
         // The sky gradient fills what the opaque meshes left.
         if (cam.clear == CameraView::Clear::Sky && RenderSettings::skyGradient) {
