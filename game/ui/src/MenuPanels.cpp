@@ -39,6 +39,9 @@ std::string CurrentPanelName() {
     return p ? p->panelName : "";
 }
 
+// The screens a level is played under: the pause button stays there, over a tutorial step too.
+bool IsLevelScreen(const std::string& name) { return name == "Game" || name == "VehicleGame" || name == "Tutorial"; }
+
 void SetShown(engine::GameObject* go, bool shown) {
     if (go) go->SetActive(shown);
 }
@@ -425,7 +428,7 @@ void SettingsPopup::OnOpen() {
         modules::Agreva* consent = Modules::Consent();
         t->SetIsOn(consent && consent->UserConsent() == modules::UserConsent::Yes, false);
     }
-    const bool inLevel = current == "Game" || current == "VehicleGame";
+    const bool inLevel = IsLevelScreen(current);
     if (engine::UiText* t = titleText.Get()) t->SetText(inLevel ? "PAUSED" : "SETTINGS");
     if (engine::UiText* t = resumeText.Get()) t->SetText(inLevel ? "RESUME" : "CLOSE");
     if (inLevel && !_pausing) {
@@ -479,8 +482,10 @@ void SettingsPopup::OnChangeConsent(bool allowPersonalisedAds) {
 }
 
 void SettingsPopup::RestartLevel(bool autoStart) {
-    // Time scale survives a scene load: the next scene must not start paused.
+    // Time scale survives a scene load: the next scene must not start paused, nor frozen
+    // by the tutorial step the pause was opened over.
     Unpause();
+    engine::Time::timeScale = 1;
     if (autoStart) engine::Prefs::SetInt(BaseUIController::AutoStartKey, 0);
     if (GameManager* gm = GameManager::Instance()) gm->LoadLevel(autoStart);
 }
@@ -606,10 +611,7 @@ void PauseControls::Awake() {
             });
 }
 
-bool PauseControls::InLevel() const {
-    const std::string current = CurrentPanelName();
-    return current == "Game" || current == "VehicleGame";
-}
+bool PauseControls::InLevel() const { return IsLevelScreen(CurrentPanelName()); }
 
 void PauseControls::Update() {
     PopupsController* popups = PopupsController::Instance();

@@ -2,7 +2,10 @@
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
+#include "engine_core/Transform.hpp"
 #include "engine_input/Input.hpp"
+#include "engine_ui/Ui.hpp"
+#include "game_ui/BasePanel.hpp"
 #include "game_flow/GameManager.hpp"
 #include "game_ui/Panels.hpp"
 #include "game_ui/UIController.hpp"
@@ -29,12 +32,28 @@ void TutorialPanel::OpenTutorial(const TutorialData& tutorialData, engine::Vec3 
     OpenTutorial(tutorialData);
 }
 
+// A press on something drawn over the step (the pause button, a popup, a banner) is not for the step.
+bool TutorialPanel::PressIsMine() const {
+    const engine::UiHit hit = engine::Ui::Raycast(engine::Input::PointerPosition());
+    if (!hit.object) return true;
+    for (engine::Transform* t = hit.object->transform(); t; t = t->Parent())
+        if (t == transform()) return true;
+    return false;
+}
+
 void TutorialPanel::Update() {
     if (!_isOpen) return;
-    if (engine::Input::GetPointerDown())
+    if (PopupsController* popups = PopupsController::Instance(); popups && !popups->OpenPopupName().empty()) {
+        _isInputControl = false;  // paused over the step: the popup's taps are not the step's
+        _inputTimer = 0;
+        return;
+    }
+    if (engine::Input::GetPointerDown()) {
+        if (!PressIsMine()) return;
         _isInputControl = true;
-    else if (!_isInputControl)
-        return;  // a press that began before the step opened
+    } else if (!_isInputControl) {
+        return;  // a press that began before the step opened, or one that was not the step's
+    }
     if (engine::Input::GetPointer()) {
         _inputTimer += engine::Time::unscaledDeltaTime;
         if (_inputTimer > _inputDelay) {

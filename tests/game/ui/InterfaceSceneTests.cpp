@@ -1,5 +1,8 @@
 #include "UiFixture.hpp"
 #include "engine_data/Assets.hpp"
+#include "engine_input/Input.hpp"
+#include "engine_ui/Ui.hpp"
+#include "game_ui/MenuPanels.hpp"
 
 using namespace game;
 
@@ -42,4 +45,54 @@ TEST_F(UiFixture, ShippedInterfaceHasEveryPanel) {
 
     ui->SendAlert("No ads available.", 2);
     EXPECT_FALSE(dynamic_cast<UIController*>(ui)->AlertAvailable());
+}
+
+// Over a tutorial step the pause button still pauses; its taps and the pause
+// screen's are not the step's, and resuming leaves the step frozen and waiting.
+TEST_F(UiFixture, ThePauseButtonWorksOverATutorialStep) {
+    engine::RegisterUiTypes();
+    engine::Ui::Install(world);
+    auto* root = engine::GameObject::Create("Managers");
+    hub = root->AddComponent<EventController>();
+    level = root->AddComponent<LevelController>();
+    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    engine::GameObject* iface = engine::SceneLoader::Instantiate("Scenes/Parts/Interface");
+    ASSERT_NE(iface, nullptr);
+    ui = iface->GetComponentInChildren<UIController>(true);
+    tutorials = iface->GetComponentInChildren<TutorialController>(true);
+    auto* pause = iface->GetComponentInChildren<PauseControls>(true);
+    auto* settings = iface->GetComponentInChildren<SettingsPopup>(true);
+    ASSERT_TRUE(ui && tutorials && pause && settings);
+    engine::Prefs::SetInt("LoadingPanel", 1);
+    gm->InitLevel();
+    world.RunFrames(3, 1.0f / 50);
+    ui->OpenPanel("Game");
+    ASSERT_TRUE(tutorials->Request("Input"));
+    world.Frame(1.0f / 50);
+    ASSERT_EQ(Current(), "Tutorial");
+    auto tap = [&](engine::Vec2 at) {
+        engine::Input::InjectPointerDown(at);
+        world.Frame(1.0f / 50);
+        engine::Input::InjectPointerUp(at);
+        world.Frame(1.0f / 50);
+    };
+    auto centre = [](engine::Component* c) { return c->GetComponent<engine::UiRect>()->ScreenRect().Center(); };
+    engine::GameObject* button = pause->pauseButton.Get();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->ActiveInHierarchy()) << "the pause button shows over the step";
+
+    tap(centre(button->transform()));
+    EXPECT_EQ(PopupsController::Instance()->OpenPopupName(), "Settings");
+    EXPECT_EQ(Current(), "Tutorial") << "the pause tap is not the step's";
+    EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.0f);
+
+    tap(centre(settings->resumeButton.Get()));
+    EXPECT_EQ(PopupsController::Instance()->OpenPopupName(), "");
+    EXPECT_EQ(Current(), "Tutorial") << "nor is the resume tap";
+    EXPECT_TRUE(gm->isTutorial);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.0f) << "the step keeps the level frozen";
+
+    tap({540, 960});
+    EXPECT_EQ(Current(), "Game");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale, 1.0f);
 }

@@ -86,6 +86,7 @@ public:
     const char* TypeName() const override { return "TutorialPanel"; }
 
 private:
+    bool PressIsMine() const;
     TutorialInputType _inputType = TutorialInputType::Tap;
     bool _isOpen = false;
     bool _isInputControl = false;
