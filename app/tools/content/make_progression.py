@@ -2,7 +2,11 @@
 # Writes the contracts, daily gift and story screens (Scenes/Parts/*Panel.json)
 # and the scene part that holds their controllers (Scenes/Parts/Progression.json).
 # Edit the tables below, run it, then run longshot_validate.
-import json, os
+import os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'game', 'ui', 'tools'))
+import ui_parts  # noqa: E402
+from ui_parts import image, write_part as write  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'content')
 PARTS = os.path.join(ROOT, 'Scenes', 'Parts')
@@ -66,8 +70,7 @@ STORY = [
 # ---- building blocks
 
 def rect(amin=(0, 0), amax=(1, 1), pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {'type': 'UiRect', 'anchorMin': list(amin), 'anchorMax': list(amax), 'pivot': list(pivot),
-            'anchoredPosition': list(pos), 'sizeDelta': list(size)}
+    return ui_parts.rect(amin, amax, pos, size, pivot)
 
 def at(ax, ay, w, h, x=0, y=0, pivot=(0.5, 0.5)):
     return rect((ax, ay), (ax, ay), (x, y), (w, h), pivot)
@@ -75,38 +78,18 @@ def at(ax, ay, w, h, x=0, y=0, pivot=(0.5, 0.5)):
 def stretch(margin=0):
     return rect((0, 0), (1, 1), (0, 0), (-2 * margin, -2 * margin))
 
-def image(color='#FFFFFF', sprite=None, raycast=False, **extra):
-    c = {'type': 'UiImage', 'color': color, 'raycastTarget': raycast}
-    if sprite:
-        c['sprite'] = sprite
-    c.update(extra)
-    return c
-
 def text(t, size=40, color=INK, align=4, bold=False, best=True, minsize=16):
-    return {'type': 'UiText', 'text': t, 'fontSize': size, 'color': color, 'alignment': align, 'bold': bold,
-            'bestFit': best, 'minFontSize': minsize, 'raycastTarget': False}
+    return ui_parts.text(t, size, color, align, bold, best, minsize)
 
 def obj(name, comps, children=None, id=None, active=None):
-    o = {'name': name, 'components': comps}
-    if id:
-        o['id'] = id
-    if children:
-        o['children'] = children
-    if active is not None:
-        o['active'] = active
-    return o
+    return ui_parts.node(name, comps, children, id, active, active_last=True)
 
 def label(name, r, t, size=40, color=INK, align=4, bold=False, id=None):
-    return obj(name, [r, text(t, size, color, align, bold)], id=id)
+    return ui_parts.label(name, r, t, size, color, align, bold, id)
 
 def button(name, r, caption, color=CARD, id=None, size=54, extra=None):
     comps = [r, image(color, 'Sprites/Ui/Button', True), {'type': 'UiButton'}] + (extra or [])
     return obj(name, comps, [label('Label', stretch(20), caption, size, INK, 4, True)], id=id)
-
-def write(name, root):
-    with open(os.path.join(PARTS, name + '.json'), 'w') as f:
-        json.dump(root, f, indent=1)
-        f.write('\n')
 
 # ---- contracts
 

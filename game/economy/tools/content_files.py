@@ -1,6 +1,6 @@
 """Writes generated files under the project's content folder: JSON as the
 game's other content is written (one-space indent, a closing newline) and
-8-bit RGBA PNG pictures. Shared by the store's generators."""
+8-bit RGBA PNG pictures. Shared by the content generators."""
 import json
 import os
 import struct
@@ -15,9 +15,9 @@ def _open(path, mode):
     return open(full, mode)
 
 
-def write_json(path, data):
+def write_json(path, data, ensure_ascii=True):
     with _open(path, "w") as f:
-        json.dump(data, f, indent=1)
+        json.dump(data, f, indent=1, ensure_ascii=ensure_ascii)
         f.write("\n")
 
 

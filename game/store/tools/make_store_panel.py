@@ -12,9 +12,13 @@ import math
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "economy", "tools"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "economy", "tools"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "ui", "tools"))
 import content_files  # noqa: E402  (the economy's generator shares it)
+import ui_parts  # noqa: E402
 from content_files import write_json  # noqa: E402
+from ui_parts import image, node, rect  # noqa: E402
 
 INK = "#141820"
 PAPER = "#F2E8D5"
@@ -24,37 +28,12 @@ ORANGE = "#F28C28"
 
 # ----------------------------------------------------------------- JSON helpers
 
-def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "anchorMin": list(amin), "anchorMax": list(amax or amin), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
 def stretch(l=0, b=0, r=0, t=0):
     return rect((0, 0), (1, 1), ((l - r) / 2, (b - t) / 2), (-(l + r), -(b + t)))
 
 
-def image(colour="#FFFFFF", sprite=None, raycast=False, **extra):
-    c = {"type": "UiImage", "color": colour, "raycastTarget": raycast}
-    if sprite:
-        c["sprite"] = sprite
-    c.update(extra)
-    return c
-
-
 def text(value, size=48, colour=PAPER, align=4, bold=True):
-    return {"type": "UiText", "text": value, "fontSize": size, "color": colour, "alignment": align, "bold": bold,
-            "bestFit": True, "minFontSize": 14, "raycastTarget": False}
-
-
-def node(name, components, children=None, oid=None, active=None):
-    n = {"name": name, "components": components}
-    if oid:
-        n["id"] = oid
-    if active is not None:
-        n["active"] = active
-    if children:
-        n["children"] = children
-    return n
+    return ui_parts.text(value, size, colour, align, bold, min_size=14)
 
 
 def label(value, size=50, colour=INK, oid=None, inset=(30, 18)):

@@ -2,10 +2,14 @@
 """Writes the game-over screen's scene part: content/Scenes/Parts/GameOverPanel.json.
 
 Reference resolution 1080 x 1920 (matched half way), one column that also fits
-a landscape screen. Run from the project root, then validate the content.
+a landscape screen. Run it, then validate the content.
 """
-import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui_parts import image, label, node as obj, write_part  # noqa: E402
+import ui_parts  # noqa: E402
 
 OUT = os.path.join("content", "Scenes", "Parts", "GameOverPanel.json")
 INK = "#F2E8D5"
@@ -18,8 +22,7 @@ DARK = "#141820"
 
 
 def rect(amin, amax, pivot=(0.5, 0.5), pos=(0, 0), size=(0, 0)):
-    return {"type": "UiRect", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    return ui_parts.rect(amin, amax, pos, size, pivot)
 
 
 def band(y0, y1, width=None, x=0.5):
@@ -27,34 +30,6 @@ def band(y0, y1, width=None, x=0.5):
     if width is None:
         return rect((0.04, y0), (0.96, y1))
     return rect((x, y0), (x, y1), size=(width, 0))
-
-
-def obj(name, components, children=None, oid=None, active=None):
-    o = {"name": name, "components": components}
-    if oid:
-        o["id"] = oid
-    if active is not None:
-        o["active"] = active
-    if children:
-        o["children"] = children
-    return o
-
-
-def text(value, size, color=INK, align=4, bold=False):
-    return {"type": "UiText", "text": value, "fontSize": size, "color": color, "alignment": align, "bold": bold,
-            "bestFit": True, "minFontSize": 16, "raycastTarget": False}
-
-
-def image(color="#FFFFFF", sprite=None, blocks=False, **extra):
-    c = {"type": "UiImage", "color": color, "raycastTarget": blocks}
-    if sprite:
-        c["sprite"] = sprite
-    c.update(extra)
-    return c
-
-
-def label(name, r, value, size, color=INK, align=4, bold=False, oid=None):
-    return obj(name, [r, text(value, size, color, align, bold)], oid=oid)
 
 
 def button(name, r, caption, color, oid, ad=False, ink=DARK, size=58):
@@ -147,7 +122,7 @@ panel = {
     "name": "GameOverPanel",
     "components": [
         rect((0, 0), (1, 1)),
-        image("#11161DF2", blocks=True),
+        image("#11161DF2", raycast=True),
         {
             "type": "GameOverPanel", "panelName": "GameOver",
             "successContent": "overSuccess", "failedContent": "overFailed", "progressContent": "overProgress",
@@ -179,7 +154,5 @@ panel = {
     "children": [success, failed, progress, coins],
 }
 
-with open(OUT, "w") as f:
-    json.dump(panel, f, indent=1, ensure_ascii=False)
-    f.write("\n")
+write_part("GameOverPanel", panel, ensure_ascii=False)
 print("wrote", OUT)

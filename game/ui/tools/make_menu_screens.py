@@ -8,10 +8,12 @@ screen's look, so the start reads as one screen.
 
 The map markers sit on the trail of the map pictures that game_ui_menu_art
 draws (game/ui/tools/MenuArtGen.cpp): change both together."""
-import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'content')
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ui_parts  # noqa: E402
+from ui_parts import image, write_json, write_part as write  # noqa: E402
 
 INK = '#141820'
 CARD = '#1E2530'
@@ -23,38 +25,19 @@ GREEN = '#4CC46A'
 
 
 def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
-    return {'type': 'UiRect', 'anchorMin': list(amin), 'anchorMax': list(amax or amin), 'pivot': list(pivot),
-            'anchoredPosition': list(pos), 'sizeDelta': list(size)}
+    return ui_parts.rect(amin, amax, pos, size, pivot)
 
 
 def fill():
     return rect((0, 0), (1, 1), size=(0, 0))
 
 
-def image(color, sprite=None, raycast=False, **extra):
-    c = {'type': 'UiImage', 'color': color, 'raycastTarget': raycast}
-    if sprite:
-        c['sprite'] = sprite
-    c.update(extra)
-    return c
-
-
 def text(t, size, color=CREAM, bold=False, align=4, **extra):
-    c = {'type': 'UiText', 'text': t, 'fontSize': size, 'color': color, 'alignment': align, 'bold': bold,
-         'bestFit': True, 'minFontSize': 16, 'raycastTarget': False}
-    c.update(extra)
-    return c
+    return ui_parts.text(t, size, color, align, bold, **extra)
 
 
 def obj(name, components, children=None, oid=None, active=True):
-    o = {'name': name, 'components': components}
-    if oid:
-        o['id'] = oid
-    if children:
-        o['children'] = children
-    if not active:
-        o['active'] = False
-    return o
+    return ui_parts.node(name, components, children, oid, None if active else False, active_last=True)
 
 
 def label(t, size, color=CREAM, bold=True, inset=(-40, -20)):
@@ -64,13 +47,6 @@ def label(t, size, color=CREAM, bold=True, inset=(-40, -20)):
 def button(name, t, r, color=PANEL, text_color=CREAM, size=48, oid=None, extra=None, sprite='Sprites/Ui/Button'):
     comps = [r, image(color, sprite, True), {'type': 'UiButton'}] + (extra or [])
     return obj(name, comps, [label(t, size, text_color)] if t else None, oid)
-
-
-def write(name, root):
-    path = os.path.join(ROOT, 'Scenes', 'Parts', name + '.json')
-    with open(path, 'w') as f:
-        json.dump(root, f, indent=1)
-        f.write('\n')
 
 
 # ---------------------------------------------------------------- loading and boot
@@ -303,6 +279,4 @@ if __name__ == '__main__':
     write('SettingsPopup', settings_popup())
     write('RateUsPopup', rate_popup())
     write('PauseControls', pause_controls())
-    with open(os.path.join(ROOT, 'Scenes', 'Boot.json'), 'w') as f:
-        json.dump(boot_scene(), f, indent=1)
-        f.write('\n')
+    write_json(os.path.join('Scenes', 'Boot.json'), boot_scene())
