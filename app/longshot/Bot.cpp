@@ -48,6 +48,14 @@ BaseShootable* FirstShootableTowards(const Vec3& from, const Vec3& point) {
 
 bool IsCivilian(const BaseShootable* s) { return s && dynamic_cast<const game::CivilianController*>(s); }
 
+// A shot goes through every body on its ray, not only the first: a civilian anywhere along
+// the line from `from` through `point` (behind the target too) would be hit.
+bool CivilianOnLine(const Vec3& from, const Vec3& direction) {
+    for (const auto& h : Physics::RaycastAll(from, direction, kRange))
+        if (IsCivilian(BaseShootable::Find(h.gameObject()))) return true;
+    return false;
+}
+
 game::EnemyController* EnemyOf(BaseShootable* s) {
     if (auto* hit = dynamic_cast<game::EnemyHit*>(s)) return hit->enemyController.Get();
     return nullptr;
@@ -104,10 +112,7 @@ void AimBot::Tap() {
 
 bool AimBot::RayIsSafe(Camera& cam) const {
     Ray ray = cam.ViewportPointToRay(Vec3(0.5f, 0.5f, 0.0f));
-    for (const auto& h : Physics::RaycastAll(ray.origin, ray.direction, kRange)) {
-        if (BaseShootable* s = BaseShootable::Find(h.gameObject())) return !IsCivilian(s);
-    }
-    return true;
+    return !CivilianOnLine(ray.origin, ray.direction);
 }
 
 std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& cam, float rotateLimit) {
@@ -133,6 +138,8 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
             float score = (part->bodyPart == game::BodyPart::Head ? 2.0f : part->bodyPart == game::BodyPart::Body ? 1.5f : 1.0f);
             if (struck != enemy) score -= 0.5f;  // still a kill, just not the one aimed at
             score -= glm::length(p - eye) * 0.001f;
+            if (best && score <= best->score) continue;
+            if (CivilianOnLine(eye, p - eye)) continue;
             consider(p, score);
         }
     }
@@ -166,7 +173,7 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
         Collider* col = s->GetComponent<Collider>();
         if (!col) col = s->GetComponentInChildren<Collider>();  // a helicopter's hull
         if (col) p = col->transform()->TransformPoint(col->center);
-        if (FirstShootableTowards(eye, p) != s) continue;
+        if (FirstShootableTowards(eye, p) != s || CivilianOnLine(eye, p - eye)) continue;
         consider(p, 3.0f + LiveCount(*list));
     }
     return best;

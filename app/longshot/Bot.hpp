@@ -1,8 +1,8 @@
 #pragma once
 // The aiming bot: plays a level through the same pointer events a player makes.
 // It waits for cover, taps to open the scope, drags the crosshair onto a visible
-// enemy (the head when it can), never fires while a civilian is the first
-// shootable on the ray, prefers a prop that takes two or more enemies with it
+// enemy (the head when it can), never fires while a civilian is anywhere on the
+// ray (a shot goes through every body on it, behind the target too), prefers a prop that takes two or more enemies with it
 // (a helicopter carrying any),
 // releases to fire, and taps where the game waits for a tap.
 #include <optional>
@@ -43,7 +43,7 @@ private:
     enum class Phase { Idle, Tapping, WaitScope, Aiming, Waiting };
 
     std::optional<Target> ChooseTarget(game::Character& c, engine::Camera& cam, float rotateLimit);
-    bool RayIsSafe(engine::Camera& cam) const;  // no civilian first on the centre ray
+    bool RayIsSafe(engine::Camera& cam) const;  // no civilian anywhere on the centre ray
     void Press(engine::Vec2 viewport);
     void Move(engine::Vec2 viewport);
     void Release();

@@ -140,6 +140,18 @@ TEST_F(E2eTest, ShootingACivilianLoses) {
     EXPECT_EQ(StoredInt(base, "Level"), 62) << "a lost level keeps its number";
 }
 
+TEST_F(E2eTest, TheBotNeverShootsThroughItsTargetIntoACivilian) {
+    // A shot goes through every body on its ray: here a civilian stands right behind the guard.
+    RunResult r = Play(Fixture() + "--bot --seed 1 --level 64 --max-seconds 30", base / "behind");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.report["result"], "won") << r.lastLine;
+    // Level 2 played second, its civilians walking on another stretch of the run's random numbers.
+    RunResult two = Play("--bot --seed 2 --level 1 --levels 2 --max-seconds 200", base / "second");
+    ASSERT_EQ(two.exitCode, 0) << two.stderrText;
+    EXPECT_EQ(two.report["level"], 2) << two.lastLine;
+    EXPECT_EQ(two.report["result"], "won") << two.lastLine;
+}
+
 TEST_F(E2eTest, AnEmptyMagazineLoses) {
     RunResult r = Play(Fixture() + Script("shoot_sky.json") + "--level 63 --max-seconds 20", base);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
