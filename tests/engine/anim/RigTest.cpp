@@ -81,3 +81,25 @@ TEST(AnimatorRig, BonesBuiltAfterTheAnimatorAreBoundAtStart) {
     EXPECT_GT(Math::Angle(leg->LocalRotation(), Quat(1, 0, 0, 0)), 1.0f);
     EXPECT_EQ(animator->Rig().Bone(HumanBone::UpperLegL), leg);
 }
+
+// Lying clips bring the head near the ground; standing ones keep it up.
+TEST(AnimationLibrary, LyingClipsLayTheFigureLow) {
+    World world;
+    struct Case {
+        const char* clip;
+        float minHead, maxHead;
+    } cases[] = {{"idle", 1.5f, 1.8f}, {"run", 1.4f, 1.8f}, {"cover", 0.9f, 1.4f}, {"crawl", 0.0f, 0.6f}, {"swim", 0.0f, 0.6f}};
+    for (const Case& c : cases) {
+        HumanoidRig rig = RigBuilder::BuildHumanoid("Soldier");
+        auto* animator = rig.root->AddComponent<Animator>();
+        animator->SetController(
+            AnimatorController::Parse(std::string(R"({"states": [{"name": "S", "clip": ")") + c.clip + R"("}]})", "lying.json"));
+        animator->Rebind();
+        for (float t : {0.1f, 0.4f, 0.4f}) {
+            animator->Evaluate(t);
+            const float head = rig.Bone(HumanBone::Head)->Position().y;
+            EXPECT_GE(head, c.minHead) << c.clip;
+            EXPECT_LE(head, c.maxHead) << c.clip;
+        }
+    }
+}
