@@ -377,10 +377,11 @@ void Renderer::DrawFrame(int width, int height) {
         if (shadows) {
             const Vec3 forward = Vec3(glm::inverse(cam.view)[2]);
             shadowMat = ShadowMap::LightMatrix(sunDir, cam.position, forward, kShadowHalfExtent);
-            // The map is redrawn every third frame, and at once when the view jumps (a cut, the scope).
+            // The map is redrawn every third frame (aiming and running shift it a little in between),
+            // and at once when the view jumps (a cut, the scope opening).
             bool jumped = false;
             for (int col = 0; col < 4 && !jumped; ++col)
-                jumped = glm::length(shadowMat[col] - m.shadowMat[col]) > 0.02f;
+                jumped = glm::length(shadowMat[col] - m.shadowMat[col]) > 0.25f;
             if (!jumped && m.shadowFresh && (m.shadowFrame++ % kShadowEveryFrames) != 0) {
                 shadowMat = m.shadowMat;
             } else {
@@ -514,9 +515,15 @@ void Renderer::DrawFrame(int width, int height) {
         // Opaque near to far so the depth test rejects hidden pixels early.
         std::vector<std::pair<float, MeshRenderer*>> opaque;
         const Frustum frustum = Frustum::FromViewProj(viewProj);
+        // Pixels per unit of size at unit distance: meshes smaller than about a pixel are not drawn
+        // (an eye or a buckle across the street costs a draw and shows nothing).
+        const float pixelsPerUnit = proj[1][1] * 0.5f * static_cast<float>(vh);
         for (MeshRenderer* r : meshes) {
             if (!visible(r) || !InView(frustum, *r)) continue;
             float d = glm::length(r->transform()->Position() - cam.position);
+            const Vec3 sc = r->transform()->LossyScale();
+            const float size = std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
+            if (d > 1.0f && size * pixelsPerUnit < 1.2f * d) continue;
             (r->material.transparent ? transparent : opaque).push_back({d, r});
         }
         // Near to far in bands of 10 units, one material kind after another inside a band: most of
