@@ -295,10 +295,14 @@ class Level:
         lp={'type':'LevelProperty','levelIndex':slot,'levelType':s.ltype,'points':[p['id'] for p in s.points],
             'bulletCount':5,'moneyValue':200,'scenePrefab':'Environments/'+s.name,'sceneLocalPosition':[0,0,0],
             'sceneLocalEulerAngles':[0,0,0],'playerSpawnPoint':'spawn','mapIndex':s.mapi,'zoneIndex':s.zone}
+        # A route through passages too narrow for the usual cells: bake fine at once.
+        if s.name in FINE_NAV: lp['navCellSize']=0.2
         root={'name':s.name,'components':[lp],'children':[{'name':'PlayerSpawn','id':'spawn','position':s.spawn,'rotation':[0,0,0]}]+s.children}
         json.dump(root,open(ROOT+'/Levels/%s.json'%s.name,'w'),indent=1)
         json.dump(s.env.json(),open(ROOT+'/Environments/%s.json'%s.name,'w'),indent=1)
         return sum(len(p['components'][0]['enemyControllers']) for p in s.points)
+
+FINE_NAV={'City1_Baron'}
 
 def street_corridor(L,length,theme_h=(6,9,12),left=True,right=True,width=7.0):
     e=L.env

@@ -265,6 +265,9 @@ struct Checker {
         CheckWater(file, built.root);
         if (!built.environment) Add(file, rootName, "LevelProperty.scenePrefab", "the level has no environment");
         if (!built.navMesh) Add(file, rootName, "", "no navigation mesh: " + built.bake.error);
+        if (built.bakedTwice)
+            Add(file, rootName, "LevelProperty.navCellSize",
+                "the route needs finer navigation cells than the usual bake: set 0.2 so a load bakes once");
         if (level->points.empty()) Add(file, rootName, "LevelProperty.points", "the level has no shooting point");
         if (!level->playerSpawnPoint) Add(file, rootName, "LevelProperty.playerSpawnPoint", "no spawn point");
         bool boss = false;

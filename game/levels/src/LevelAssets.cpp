@@ -173,7 +173,8 @@ engine::NavBakeSettings LevelNavSettingsFine() {
 
 }  // namespace
 
-std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report) {
+std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report, bool* bakedTwice) {
+    if (bakedTwice) *bakedTwice = false;
     engine::NavMeshBuilder builder;
     std::vector<engine::NavBox> boxes;
     for (engine::BoxCollider* box : root->GetComponentsInChildren<engine::BoxCollider>()) {
@@ -187,15 +188,19 @@ std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engi
     }
     builder.AddBoxes(boxes);
     engine::NavBakeSettings fast = LevelNavSettings();
+    // A level known to need finer cells says so and is baked once at its size.
+    if (auto* level = root->GetComponent<LevelProperty>(); level && level->navCellSize > 0.0f)
+        fast.cellSize = level->navCellSize;
     fast.useBounds = WalkedArea(root, fast.boundsMin, fast.boundsMax);
     engine::NavBakeReport first;
     auto mesh = engine::Nav::Bake(builder, fast, &first);
-    if (mesh && RouteWalkable(*mesh, root)) {
+    engine::NavBakeSettings fine = LevelNavSettingsFine();
+    if ((mesh && RouteWalkable(*mesh, root)) || fast.cellSize <= fine.cellSize) {
         if (report) *report = first;
         return mesh;
     }
     // A passage too narrow for the coarse cells: bake again at the fine size.
-    engine::NavBakeSettings fine = LevelNavSettingsFine();
+    if (bakedTwice) *bakedTwice = true;
     fine.useBounds = fast.useBounds;
     fine.boundsMin = fast.boundsMin;
     fine.boundsMax = fast.boundsMax;
@@ -233,7 +238,7 @@ BuiltLevel BuildLevelContent(const LevelAsset& asset) {
         throw;
     }
     built.instantiateMilliseconds = MillisecondsSince(start);
-    built.navMesh = BakeLevelNavMesh(built.root, &built.bake);
+    built.navMesh = BakeLevelNavMesh(built.root, &built.bake, &built.bakedTwice);
     return built;
 }
 

@@ -117,7 +117,12 @@ void RegisterPlayerTypes() {
         .Field("sceneLocalEulerAngles", &LevelProperty::sceneLocalEulerAngles)
         .Field("playerSpawnPoint", &LevelProperty::playerSpawnPoint)
         .Field("mapIndex", &LevelProperty::mapIndex)
-        .Field("zoneIndex", &LevelProperty::zoneIndex);
+        .Field("zoneIndex", &LevelProperty::zoneIndex)
+        .Field("navCellSize", &LevelProperty::navCellSize)
+        .Validate([](const LevelProperty& l) -> std::optional<std::string> {
+            if (l.navCellSize == 0.0f || (l.navCellSize >= 0.1f && l.navCellSize <= 0.5f)) return std::nullopt;
+            return "must be 0 (the usual cells) or between 0.1 and 0.5";
+        });
 
     r.Component<PlayerAudioController>("PlayerAudioController")
         .Field("shootAudioSource", &PlayerAudioController::shootAudioSource)

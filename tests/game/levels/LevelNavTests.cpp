@@ -60,18 +60,25 @@ TEST_F(LevelNav, RetryingAShippedLevelCostsNoBake) {
     EXPECT_EQ(engine::Nav::Current(), retry.navMesh.get());
 }
 
-TEST_F(LevelNav, ANarrowRouteIsBakedAgainWithFinerCells) {
+TEST_F(LevelNav, ANarrowRouteIsBakedAgainWithFinerCellsUnlessTheLevelSetsThem) {
     struct Case {
         float gap;
-        bool fine;  // the coarse cells close the gap
+        float navCellSize;  // the level's own setting (0: the usual cells)
+        float baked;        // cell size of the mesh used
+        bool twice;         // the coarse cells close the gap, so a second bake was needed
     };
-    for (Case c : {Case{3.0f, false}, Case{1.2f, true}}) {
+    const float usual = game::LevelNavSettings().cellSize;
+    for (Case c : {Case{3.0f, 0, usual, false}, Case{1.2f, 0, 0.2f, true}, Case{1.2f, 0.2f, 0.2f, false},
+                   Case{3.0f, 0.2f, 0.2f, false}}) {
         engine::Nav::ClearBakeCache();
         engine::GameObject* root = GapLevel(c.gap);
+        root->GetComponent<game::LevelProperty>()->navCellSize = c.navCellSize;
         engine::NavBakeReport report;
-        auto mesh = game::BakeLevelNavMesh(root, &report);
+        bool twice = !c.twice;
+        auto mesh = game::BakeLevelNavMesh(root, &report, &twice);
         ASSERT_TRUE(mesh) << report.error;
-        EXPECT_NEAR(mesh->Settings().cellSize, c.fine ? 0.2f : game::LevelNavSettings().cellSize, 1e-6f) << c.gap;
+        EXPECT_NEAR(mesh->Settings().cellSize, c.baked, 1e-6f) << c.gap << " " << c.navCellSize;
+        EXPECT_EQ(twice, c.twice) << c.gap << " " << c.navCellSize;
         engine::NavPath path;
         EXPECT_TRUE(mesh->CalculatePath({0, 0, -6}, {0, 0, 6}, path));
         EXPECT_EQ(path.status, engine::NavPathStatus::Complete) << c.gap;

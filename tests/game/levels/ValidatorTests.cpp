@@ -107,6 +107,32 @@ TEST_F(ValidatorTest, CatchesAnUnreachablePointAndAHiddenEnemy) {
     EXPECT_FALSE(Has(r, "Point_1", "points[0]", "cannot be reached")) << All(r);
 }
 
+TEST_F(ValidatorTest, AskAFineBakeOfALevelWhoseRouteNeedsItAndChecksTheSetting) {
+    // A wall across the floor between the spawn and the point, with a gap the usual cells close.
+    json wall = json::array({Box("WallL", {-3.8f, 1, 0}, {6.4f, 2, 0.5f}), Box("WallR", {3.8f, 1, 0}, {6.4f, 2, 0.5f})});
+    struct Case {
+        json navCellSize;  // null: not set
+        std::string problem;
+    };
+    for (const Case& c : {Case{nullptr, "set 0.2 so a load bakes once"}, Case{0.2, ""}, Case{3, "between 0.1 and 0.5"}}) {
+        json level = GoodLevel();
+        if (!c.navCellSize.is_null()) level["components"][0]["navCellSize"] = c.navCellSize;
+        content.Write("Levels/Fixture", level);
+        content.Write("Environments/Fixture", Environment(wall));
+        engine::Nav::ClearBakeCache();
+        auto r = Run();
+        if (c.problem.empty()) {
+            EXPECT_TRUE(r.problems.empty()) << All(r);
+        } else {
+            bool found = false;
+            for (const auto& p : r.problems)
+                found = found || (p.ToString().find("navCellSize") != std::string::npos && p.message.find(c.problem) != std::string::npos);
+            EXPECT_TRUE(found) << All(r);
+        }
+        EXPECT_FALSE(Has(r, "Point_1", "points[0]", "cannot be reached")) << All(r);
+    }
+}
+
 TEST_F(ValidatorTest, CatchesCatalogueEntriesWithoutAnAsset) {
     content.Write("Levels/Fixture", GoodLevel());
     content.Write("Environments/Fixture", Environment());

@@ -33,7 +33,7 @@ struct LevelAssets {
 
 // The navigation settings of every level: a crawling character fits under 1.2.
 // The bake is limited to the walked area; a level whose route needs finer cells
-// is baked again at 0.2.
+// sets navCellSize, or is baked again at 0.2.
 engine::NavBakeSettings LevelNavSettings();
 
 struct BuiltLevel {
@@ -43,6 +43,7 @@ struct BuiltLevel {
     std::shared_ptr<engine::NavMesh> navMesh;
     engine::NavBakeReport bake;
     double instantiateMilliseconds = 0;
+    bool bakedTwice = false;  // the route failed at the level's cell size
 };
 
 // Builds a level in the current world: a copy of the asset at the origin named
@@ -54,7 +55,10 @@ BuiltLevel BuildLevelContent(const LevelAsset& asset);
 // Bakes the current world's navigation mesh from the static, solid box
 // colliders under `root` (not triggers, no rigid body, not on enemies,
 // civilians or shootable props), around the spawn point, the points and the
-// agents. The same level built again gets its mesh from the bake cache.
-std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report);
+// agents, at the level's navCellSize when it sets one. A route that fails is
+// baked again at 0.2 (`bakedTwice`). The same level built again gets its mesh
+// from the bake cache.
+std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report,
+                                                  bool* bakedTwice = nullptr);
 
 }  // namespace game

@@ -27,6 +27,9 @@ public:
     engine::Ref<engine::Transform> playerSpawnPoint;
     int mapIndex = 0;
     int zoneIndex = 0;
+    // Navigation cell size for a level whose route needs finer cells than the
+    // usual bake (0: the usual size); set, the level bakes once instead of twice.
+    float navCellSize = 0.0f;
 
     // Called by the character at level start; a hook for level scripts.
     void StartGame() {}
