@@ -11,7 +11,16 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
-}
+// Started components leave the start list at the end of a start pass, so only
+// while a pass runs may a started one still be on it.
+int g_startPasses = 0;
+struct StartPass {
+    StartPass() { ++g_startPasses; }
+    ~StartPass() { --g_startPasses; }
+    StartPass(const StartPass&) = delete;
+    StartPass& operator=(const StartPass&) = delete;
+};
+}  // namespace
 
 struct World::RoutineStore {
     std::vector<std::unique_ptr<RoutineEntry>> entries;
@@ -85,17 +94,20 @@ void World::Frame(float realDt) {
     std::size_t starting = _toStart.size();
     std::size_t n = _updateList.size();
     bool anyStarted = false;
-    for (std::size_t i = 0; i < starting && i < _toStart.size(); ++i) {
-        Component* c = _toStart[i];
-        if (c && !c->_started && c->IsActiveAndEnabled()) {
-            c->_started = true;
-            anyStarted = true;
-            c->Start();
+    {
+        StartPass pass;
+        for (std::size_t i = 0; i < starting && i < _toStart.size(); ++i) {
+            Component* c = _toStart[i];
+            if (c && !c->_started && c->IsActiveAndEnabled()) {
+                c->_started = true;
+                anyStarted = true;
+                c->Start();
+            }
         }
-    }
-    if (anyStarted) {
-        // A Start may have destroyed others (their entries are null by now).
-        std::erase_if(_toStart, [](Component* c) { return c && c->_started; });
+        if (anyStarted) {
+            // A Start may have destroyed others (their entries are null by now).
+            std::erase_if(_toStart, [](Component* c) { return c && c->_started; });
+        }
     }
     for (std::size_t i = 0; i < n && i < _updateList.size(); ++i) {
         Component* c = _updateList[i];
@@ -178,7 +190,7 @@ void World::UnlistFromFrames(Component* c) {
             _frameComponentsDirty = true;
         }
     };
-    unlist(_toStart);
+    if (!c->_started || g_startPasses > 0) unlist(_toStart);
     if (c->_frameCalls & Component::kFixedUpdate) unlist(_fixedList);
     if (c->_frameCalls & Component::kUpdate) unlist(_updateList);
     if (c->_frameCalls & Component::kLateUpdate) unlist(_lateList);

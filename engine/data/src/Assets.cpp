@@ -78,6 +78,22 @@ namespace {
 // Whether `p` lies inside `root` once links and dots are resolved.
 bool Inside(const std::filesystem::path& root, const std::filesystem::path& p) {
     std::error_code ec;
+    // A safe relative path (no dots) with no link below the root stays inside it
+    // whatever the root itself resolves to: one lstat per segment instead of
+    // resolving both paths from the top of the file system.
+    if (auto rel = p.lexically_relative(root); !rel.empty() && *rel.begin() != "..") {
+        bool linked = false;
+        std::filesystem::path at = root;
+        for (const auto& part : rel) {
+            at /= part;
+            if (std::filesystem::is_symlink(at, ec) || ec) {
+                linked = true;
+                break;
+            }
+        }
+        if (!linked) return true;
+        ec.clear();
+    }
     auto realRoot = std::filesystem::weakly_canonical(root, ec);
     if (ec) return false;
     auto real = std::filesystem::weakly_canonical(p, ec);
