@@ -1,80 +1,33 @@
 // Writes the interface pictures (white shapes tinted in the scene, the bullet
 // icon and the twelve boss portraits) as PNG files.
 //   game_ui_sprites <content>/Sprites/Ui
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "art/ArtCanvas.hpp"
 
 namespace {
 
-struct Rgba {
-    float r, g, b, a;
-};
-
-struct Canvas {
-    int w, h;
-    std::vector<Rgba> px;
-    Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width * height), Rgba{0, 0, 0, 0}) {}
-    // Source-over blend of a colour with a coverage.
-    void Blend(int x, int y, Rgba c, float cover) {
-        if (x < 0 || y < 0 || x >= w || y >= h || cover <= 0) return;
-        Rgba& d = px[static_cast<std::size_t>(y * w + x)];
-        float a = c.a * std::min(1.0f, cover);
-        float out = a + d.a * (1 - a);
-        if (out <= 0) return;
-        d.r = (c.r * a + d.r * d.a * (1 - a)) / out;
-        d.g = (c.g * a + d.g * d.a * (1 - a)) / out;
-        d.b = (c.b * a + d.b * d.a * (1 - a)) / out;
-        d.a = out;
-    }
-    // Fills where the signed distance (pixels, negative inside) is below 0, antialiased.
-    template <class F>
-    void Fill(Rgba c, F sdf) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) Blend(x, y, c, std::clamp(0.5f - sdf(x + 0.5f, y + 0.5f), 0.0f, 1.0f));
-    }
-    bool Save(const std::string& path) const {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(w * h * 4));
-        for (std::size_t i = 0; i < px.size(); ++i) {
-            out[i * 4 + 0] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i].r, 0.0f, 1.0f) * 255));
-            out[i * 4 + 1] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i].g, 0.0f, 1.0f) * 255));
-            out[i * 4 + 2] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i].b, 0.0f, 1.0f) * 255));
-            out[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(px[i].a, 0.0f, 1.0f) * 255));
-        }
-        return stbi_write_png(path.c_str(), w, h, 4, out.data(), w * 4) != 0;
-    }
-};
-
-float RoundBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
-    float qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
-    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
-Rgba Hex(unsigned v, float a = 1) { return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, a}; }
+using namespace art;
 
 const Rgba kWhite{1, 1, 1, 1};
 
 void RoundRect(const std::string& dir, const char* name, int w, int h, float r) {
     Canvas c(w, h);
-    c.Fill(kWhite, [&](float x, float y) { return RoundBox(x, y, w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, r); });
+    c.Fill(kWhite, [&](float x, float y) { return Box(x, y, w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, r); });
     c.Save(dir + "/" + name + ".png");
 }
 
 void Bullet(const std::string& dir) {
     Canvas c(64, 160);
     // Rows run top to bottom here; the tip is at the top.
-    c.Fill(Hex(0xB8862F), [](float x, float y) { return RoundBox(x, y, 32, 112, 20, 44, 4); });      // case
-    c.Fill(Hex(0xE0B251), [](float x, float y) { return RoundBox(x, y, 26, 112, 8, 40, 4); });       // shine
-    c.Fill(Hex(0x8E6420), [](float x, float y) { return RoundBox(x, y, 32, 150, 22, 6, 2); });       // rim
-    c.Fill(Hex(0xC96F2B), [](float x, float y) {                                                      // tip
-        float body = RoundBox(x, y, 32, 56, 17, 16, 2);
+    c.Fill(Hex(0xB8862F), [](float x, float y) { return Box(x, y, 32, 112, 20, 44, 4); });  // case
+    c.Fill(Hex(0xE0B251), [](float x, float y) { return Box(x, y, 26, 112, 8, 40, 4); });   // shine
+    c.Fill(Hex(0x8E6420), [](float x, float y) { return Box(x, y, 32, 150, 22, 6, 2); });   // rim
+    c.Fill(Hex(0xC96F2B), [](float x, float y) {                                          // tip
+        float body = Box(x, y, 32, 56, 17, 16, 2);
         float nose = Circle(x, y, 32, 44, 17);
         return std::min(body, std::max(nose, y - 60.0f));
     });
@@ -87,36 +40,36 @@ void Boss(const std::string& dir, int i) {
                                 0x3A7A6A, 0x4A5A6A, 0x6A3A6A, 0x2A5A7A, 0x7A5A2A, 0x5A2A4A};
     const int S = 256;
     Canvas c(S, S);
-    c.Fill(Hex(0xF28C28), [&](float x, float y) { return RoundBox(x, y, 128, 128, 127, 127, 44); });
-    c.Fill(Hex(backs[i]), [&](float x, float y) { return RoundBox(x, y, 128, 128, 115, 115, 34); });
+    c.Fill(Hex(0xF28C28), [&](float x, float y) { return Box(x, y, 128, 128, 127, 127, 44); });
+    c.Fill(Hex(backs[i]), [&](float x, float y) { return Box(x, y, 128, 128, 115, 115, 34); });
     // Soft light behind the head.
     c.Fill(Hex(0xFFFFFF, 0.10f), [](float x, float y) { return Circle(x, y, 128, 110, 80); });
     Rgba dark = Hex(0x141820);
-    auto clipped = [&](float d, float x, float y) { return std::max(d, RoundBox(x, y, 128, 128, 115, 115, 34)); };
-    c.Fill(dark, [&](float x, float y) { return clipped(RoundBox(x, y, 128, 236, 86, 60, 50), x, y); });  // shoulders
-    c.Fill(dark, [&](float x, float y) { return clipped(RoundBox(x, y, 128, 172, 20, 24, 8), x, y); });   // neck
+    auto clipped = [&](float d, float x, float y) { return std::max(d, Box(x, y, 128, 128, 115, 115, 34)); };
+    c.Fill(dark, [&](float x, float y) { return clipped(Box(x, y, 128, 236, 86, 60, 50), x, y); });  // shoulders
+    c.Fill(dark, [&](float x, float y) { return clipped(Box(x, y, 128, 172, 20, 24, 8), x, y); });   // neck
     c.Fill(dark, [](float x, float y) { return Circle(x, y, 128, 118, 44); });                             // head
     Rgba accent = Hex(0xF28C28);
     switch (i % 4) {
         case 0:  // hat
-            c.Fill(dark, [](float x, float y) { return RoundBox(x, y, 128, 80, 70, 7, 4); });
-            c.Fill(dark, [](float x, float y) { return RoundBox(x, y, 128, 62, 42, 22, 8); });
-            c.Fill(accent, [](float x, float y) { return RoundBox(x, y, 128, 74, 42, 4, 2); });
+            c.Fill(dark, [](float x, float y) { return Box(x, y, 128, 80, 70, 7, 4); });
+            c.Fill(dark, [](float x, float y) { return Box(x, y, 128, 62, 42, 22, 8); });
+            c.Fill(accent, [](float x, float y) { return Box(x, y, 128, 74, 42, 4, 2); });
             break;
         case 1:  // sunglasses
-            c.Fill(accent, [](float x, float y) { return RoundBox(x, y, 110, 114, 14, 8, 5); });
-            c.Fill(accent, [](float x, float y) { return RoundBox(x, y, 146, 114, 14, 8, 5); });
-            c.Fill(accent, [](float x, float y) { return RoundBox(x, y, 128, 112, 30, 2, 1); });
+            c.Fill(accent, [](float x, float y) { return Box(x, y, 110, 114, 14, 8, 5); });
+            c.Fill(accent, [](float x, float y) { return Box(x, y, 146, 114, 14, 8, 5); });
+            c.Fill(accent, [](float x, float y) { return Box(x, y, 128, 112, 30, 2, 1); });
             break;
         case 2:  // beret and scar
-            c.Fill(dark, [](float x, float y) { return RoundBox(x, y, 120, 76, 52, 14, 14); });
-            c.Fill(accent, [](float x, float y) { return RoundBox(x, y, 152, 70, 10, 6, 6); });
-            c.Fill(accent, [](float x, float y) { return RoundBox(x, y, 142, 122, 2, 14, 1); });
+            c.Fill(dark, [](float x, float y) { return Box(x, y, 120, 76, 52, 14, 14); });
+            c.Fill(accent, [](float x, float y) { return Box(x, y, 152, 70, 10, 6, 6); });
+            c.Fill(accent, [](float x, float y) { return Box(x, y, 142, 122, 2, 14, 1); });
             break;
         default:  // fur cap and eye patch
-            c.Fill(dark, [](float x, float y) { return RoundBox(x, y, 128, 74, 52, 24, 18); });
+            c.Fill(dark, [](float x, float y) { return Box(x, y, 128, 74, 52, 24, 18); });
             c.Fill(accent, [](float x, float y) { return Circle(x, y, 112, 114, 8); });
-            c.Fill(accent, [](float x, float y) { return RoundBox(x, y, 128, 104, 34, 1.5f, 1); });
+            c.Fill(accent, [](float x, float y) { return Box(x, y, 128, 104, 34, 1.5f, 1); });
             break;
     }
     // Chapter number as pips along the bottom: one to three.
