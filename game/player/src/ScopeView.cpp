@@ -5,7 +5,9 @@
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
+#include "engine_core/World.hpp"
 #include "game_flow/EventController.hpp"
+#include "game_player/Character.hpp"
 
 namespace game {
 
@@ -150,6 +152,8 @@ engine::UiImage* AddImage(engine::Transform* parent, const char* name, std::shar
 
 void ScopeOverlay::Start() {
     Build();
+    // The overlay wakes with the first scope: the count so far comes from the character.
+    if (auto* c = engine::World::Current().FindObjectOfType<Character>(true)) _lastBullets = c->leftBulletCount;
     if (EventController* hub = EventController::Instance()) {
         hub->OnChangeGameStatData.Add(this, [this](int, GameStatType stat) {
             if (stat == GameStatType::KillCount) ShowHitMarker();
@@ -239,7 +243,7 @@ void ScopeOverlay::LateUpdate() {
         const float t = std::min(_kickTime, kKickSeconds), d = _lensDiameter;
         if (engine::UiImage* f = _flash.Get()) {
             f->color.a = 0.85f * std::max(0.0f, 1 - t / 0.09f);
-            if (auto* r = f->GetComponent<engine::UiRect>()) r->anchoredPosition = Vec2(0, -0.5f * d);
+            if (auto* r = f->GetComponent<engine::UiRect>()) r->anchoredPosition = Vec2(0, -0.42f * d);
         }
         if (engine::UiImage* s = _shell.Get()) {
             // Thrown up and to the right, then falling, spinning as it goes.
