@@ -302,7 +302,7 @@ class Level:
         json.dump(s.env.json(),open(ROOT+'/Environments/%s.json'%s.name,'w'),indent=1)
         return sum(len(p['components'][0]['enemyControllers']) for p in s.points)
 
-FINE_NAV={'City1_Baron'}
+FINE_NAV={'Harbour_Containers'}
 
 def street_corridor(L,length,theme_h=(6,9,12),left=True,right=True,width=7.0):
     e=L.env
