@@ -17,6 +17,27 @@ std::optional<std::string> Fraction(float v) {
     return std::nullopt;
 }
 
+using ClipList = std::vector<std::shared_ptr<engine::AudioClip>>;
+
+// A clip list is authored as content paths ("Audio/Crowd1").
+ClipList LoadClipList(const engine::Json& j, engine::LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail(std::string("expected a list of clip paths, got ") + j.type_name());
+    ClipList clips;
+    for (const auto& item : j) {
+        if (!item.is_string()) ctx.Fail(std::string("expected a clip path, got ") + item.type_name());
+        auto clip = engine::AudioClip::Load(item.get<std::string>());
+        if (!clip) ctx.Fail("clip not found: " + item.get<std::string>());
+        clips.push_back(std::move(clip));
+    }
+    return clips;
+}
+
+void SaveClipList(const ClipList& clips, engine::Json& j) {
+    j = engine::Json::array();
+    for (const auto& clip : clips)
+        if (clip && !clip->Path().empty()) j.push_back(clip->Path());
+}
+
 void RegisterAdTypes(engine::TypeRegistry& r) {
     using F = LocalAdFormat;
     r.Record<F>("LocalAdFormat")
@@ -96,42 +117,13 @@ void RegisterServicesTypes() {
         .Field("levelSource", &MusicDirector::levelSource)
         .Custom(
             "chapterClips",
-            [](MusicDirector& m, const engine::Json& j, engine::LoadContext& ctx) {
-                if (!j.is_array()) ctx.Fail(std::string("expected a list of clip paths, got ") + j.type_name());
-                std::vector<std::shared_ptr<engine::AudioClip>> clips;
-                for (const auto& item : j) {
-                    if (!item.is_string()) ctx.Fail(std::string("expected a clip path, got ") + item.type_name());
-                    auto clip = engine::AudioClip::Load(item.get<std::string>());
-                    if (!clip) ctx.Fail("clip not found: " + item.get<std::string>());
-                    clips.push_back(std::move(clip));
-                }
-                m.chapterClips = std::move(clips);
-            },
-            [](const MusicDirector& m, engine::Json& j, engine::SaveContext&) {
-                j = engine::Json::array();
-                for (const auto& clip : m.chapterClips)
-                    if (clip && !clip->Path().empty()) j.push_back(clip->Path());
-            });
-    // Clips are authored as content paths ("Audio/Crowd1").
+            [](MusicDirector& m, const engine::Json& j, engine::LoadContext& ctx) { m.chapterClips = LoadClipList(j, ctx); },
+            [](const MusicDirector& m, engine::Json& j, engine::SaveContext&) { SaveClipList(m.chapterClips, j); });
     r.Component<RandomAudioPlayer>("RandomAudioPlayer")
         .Custom(
             "audioClips",
-            [](RandomAudioPlayer& p, const engine::Json& j, engine::LoadContext& ctx) {
-                if (!j.is_array()) ctx.Fail(std::string("expected a list of clip paths, got ") + j.type_name());
-                std::vector<std::shared_ptr<engine::AudioClip>> clips;
-                for (const auto& item : j) {
-                    if (!item.is_string()) ctx.Fail(std::string("expected a clip path, got ") + item.type_name());
-                    auto clip = engine::AudioClip::Load(item.get<std::string>());
-                    if (!clip) ctx.Fail("clip not found: " + item.get<std::string>());
-                    clips.push_back(std::move(clip));
-                }
-                p.audioClips = std::move(clips);
-            },
-            [](const RandomAudioPlayer& p, engine::Json& j, engine::SaveContext&) {
-                j = engine::Json::array();
-                for (const auto& clip : p.audioClips)
-                    if (clip && !clip->Path().empty()) j.push_back(clip->Path());
-            });
+            [](RandomAudioPlayer& p, const engine::Json& j, engine::LoadContext& ctx) { p.audioClips = LoadClipList(j, ctx); },
+            [](const RandomAudioPlayer& p, engine::Json& j, engine::SaveContext&) { SaveClipList(p.audioClips, j); });
 }
 
 }  // namespace game

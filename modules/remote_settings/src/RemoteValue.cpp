@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine_data/Assets.hpp"
 #include "engine_data/Types.hpp"
 
 namespace modules {
@@ -14,32 +15,13 @@ using nlohmann::json;
 
 namespace {
 
-// Nesting depth of JSON text, ignoring brackets inside strings. Checked before
-// parsing so hostile input can't exhaust the stack anywhere later.
-bool WithinDepth(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') --depth;
-    }
-    return true;
-}
-
 std::optional<json> ParseJson(std::string_view text, std::string& problem) {
     if (text.size() > kMaxRemoteTextBytes) {
         problem = "value too large (" + std::to_string(text.size()) + " bytes)";
         return std::nullopt;
     }
-    if (!WithinDepth(text, kMaxRemoteJsonDepth)) {
+    // Checked before parsing so hostile input can't exhaust the stack anywhere later.
+    if (!engine::Assets::JsonDepthWithin(text, kMaxRemoteJsonDepth)) {
         problem = "JSON nested too deeply";
         return std::nullopt;
     }
