@@ -6,29 +6,9 @@
 #include "game_combat/CivilianController.hpp"
 #include "game_combat/EnemyController.hpp"
 #include "game_player/Player.hpp"
+#include "game_services/ClipList.hpp"
 
 namespace game {
-
-namespace {
-using ClipList = std::vector<std::shared_ptr<engine::AudioClip>>;
-
-void LoadClips(ClipList& out, const engine::Json& j, engine::LoadContext& ctx) {
-    if (!j.is_array()) ctx.Fail(std::string("expected a list of clip paths, got ") + j.type_name());
-    ClipList clips;
-    for (const auto& item : j) {
-        if (!item.is_string()) ctx.Fail(std::string("expected a clip path, got ") + item.type_name());
-        auto clip = engine::AudioClip::Load(item.get<std::string>());
-        if (!clip) ctx.Fail("clip not found: " + item.get<std::string>());
-        clips.push_back(std::move(clip));
-    }
-    out = std::move(clips);
-}
-void SaveClips(const ClipList& clips, engine::Json& j) {
-    j = engine::Json::array();
-    for (const auto& clip : clips)
-        if (clip && !clip->Path().empty()) j.push_back(clip->Path());
-}
-}  // namespace
 
 void RegisterPlayerTypes() {
     auto& r = engine::TypeRegistry::Get();
@@ -128,11 +108,11 @@ void RegisterPlayerTypes() {
         .Field("shootAudioSource", &PlayerAudioController::shootAudioSource)
         .Field("reloadAudioSource", &PlayerAudioController::reloadAudioSource)
         .Custom(
-            "shootAudios", [](PlayerAudioController& p, const engine::Json& j, engine::LoadContext& ctx) { LoadClips(p.shootAudios, j, ctx); },
-            [](const PlayerAudioController& p, engine::Json& j, engine::SaveContext&) { SaveClips(p.shootAudios, j); })
+            "shootAudios", [](PlayerAudioController& p, const engine::Json& j, engine::LoadContext& ctx) { p.shootAudios = LoadClipList(j, ctx); },
+            [](const PlayerAudioController& p, engine::Json& j, engine::SaveContext&) { SaveClipList(p.shootAudios, j); })
         .Custom(
-            "reloadAudios", [](PlayerAudioController& p, const engine::Json& j, engine::LoadContext& ctx) { LoadClips(p.reloadAudios, j, ctx); },
-            [](const PlayerAudioController& p, engine::Json& j, engine::SaveContext&) { SaveClips(p.reloadAudios, j); });
+            "reloadAudios", [](PlayerAudioController& p, const engine::Json& j, engine::LoadContext& ctx) { p.reloadAudios = LoadClipList(j, ctx); },
+            [](const PlayerAudioController& p, engine::Json& j, engine::SaveContext&) { SaveClipList(p.reloadAudios, j); });
 
     r.Component<ThirdPersonCamera>("ThirdPersonCamera")
         .Field("target", &ThirdPersonCamera::target)

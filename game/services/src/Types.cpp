@@ -2,6 +2,7 @@
 #include "engine_data/Register.hpp"
 #include "game_flow/Flow.hpp"
 #include "game_services/AdsController.hpp"
+#include "game_services/ClipList.hpp"
 #include "game_services/Audio.hpp"
 #include "game_services/Music.hpp"
 #include "game_services/LocalAdNetwork.hpp"
@@ -15,27 +16,6 @@ namespace {
 std::optional<std::string> Fraction(float v) {
     if (v < 0 || v > 1) return std::string("must be from 0 to 1");
     return std::nullopt;
-}
-
-using ClipList = std::vector<std::shared_ptr<engine::AudioClip>>;
-
-// A clip list is authored as content paths ("Audio/Crowd1").
-ClipList LoadClipList(const engine::Json& j, engine::LoadContext& ctx) {
-    if (!j.is_array()) ctx.Fail(std::string("expected a list of clip paths, got ") + j.type_name());
-    ClipList clips;
-    for (const auto& item : j) {
-        if (!item.is_string()) ctx.Fail(std::string("expected a clip path, got ") + item.type_name());
-        auto clip = engine::AudioClip::Load(item.get<std::string>());
-        if (!clip) ctx.Fail("clip not found: " + item.get<std::string>());
-        clips.push_back(std::move(clip));
-    }
-    return clips;
-}
-
-void SaveClipList(const ClipList& clips, engine::Json& j) {
-    j = engine::Json::array();
-    for (const auto& clip : clips)
-        if (clip && !clip->Path().empty()) j.push_back(clip->Path());
 }
 
 void RegisterAdTypes(engine::TypeRegistry& r) {

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include "engine_audio/Audio.hpp"
+#include "engine_data/Register.hpp"
 #include "engine_core/GameObject.hpp"
 #include "engine_core/World.hpp"
 #include "engine_platform/Log.h"
+#include "engine_platform/Paths.h"
 #include "engine_platform/SettingsStore.h"
 #include "game_flow/EventController.hpp"
 #include "game_services/Audio.hpp"
+#include "game_services/Music.hpp"
 #include "game_services/Services.hpp"
 
 using namespace game;
@@ -217,6 +220,40 @@ TEST_F(AudioTest, SwitchesSurviveARestart) {
     }
     engine::Prefs::Use(engine::SettingsStore::InMemory());
     fs::remove(file);
+}
+
+// Both components with a clip list read the content's paths and write them back,
+// and refuse what is not a list of existing clips, naming the field.
+TEST_F(AudioTest, ClipListsLoadAndSaveAsContentPaths) {
+    engine::Paths::SetContentRoots({LS_CONTENT_DIR});
+    auto& types = engine::TypeRegistry::Get();
+    for (const char* field : {"audioClips", "chapterClips"}) {
+        const bool music = field == std::string("chapterClips");
+        const engine::TypeInfo& type = *types.Find(music ? "MusicDirector" : "RandomAudioPlayer");
+        RandomAudioPlayer player;
+        MusicDirector director;
+        void* object = music ? static_cast<void*>(&director) : static_cast<void*>(&player);
+        const auto& clips = music ? director.chapterClips : player.audioClips;
+        engine::LoadContext ctx{"Scenes/Test.json", "Speaker", "", nullptr};
+        engine::LoadFields(type, object, engine::Json{{field, {"Audio/Hit", "Audio/Button"}}}, ctx);
+        ASSERT_EQ(clips.size(), 2u) << field;
+        EXPECT_EQ(clips[1]->Path(), "Audio/Button");
+        engine::Json saved;
+        engine::SaveContext save;
+        engine::SaveFields(type, object, saved, save);
+        EXPECT_EQ(saved[field], (engine::Json{"Audio/Hit", "Audio/Button"})) << field;
+
+        for (const char* bad : {R"("Audio/Hit")", R"(["Audio/Hit", 3])", R"(["Audio/Missing"])"}) {
+            engine::LoadContext failing{"Scenes/Test.json", "Speaker", "", nullptr};
+            try {
+                engine::LoadFields(type, object, engine::Json{{field, engine::Json::parse(bad)}}, failing);
+                ADD_FAILURE() << field << " accepted " << bad;
+            } catch (const engine::ContentError& e) {
+                EXPECT_EQ(e.FieldName(), field) << bad;
+            }
+        }
+        EXPECT_EQ(clips.size(), 2u) << "a refused list leaves the loaded one";
+    }
 }
 
 TEST_F(AudioTest, HapticPulsesAreLoggedWithoutADevice) {
