@@ -10,13 +10,8 @@ using namespace game;
 // and a complete first screen.
 TEST_F(UiFixture, ShippedInterfaceHasEveryPanel) {
     engine::RegisterUiTypes();
-    auto* root = engine::GameObject::Create("Managers");
-    hub = root->AddComponent<EventController>();
-    level = root->AddComponent<LevelController>();
-    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
-    engine::GameObject* iface = engine::SceneLoader::Instantiate("Scenes/Parts/Interface");
+    engine::GameObject* iface = LoadShippedInterface();
     ASSERT_NE(iface, nullptr);
-    ui = iface->GetComponentInChildren<UIController>(true);
     ASSERT_NE(ui, nullptr);
     const char* names[] = {"Loading", "Menu", "DailyReward", "Game", "VehicleGame", "Finish",
                            "GameOver", "Tutorial", "Mission", "Store", "Story", "Map", "Introduction"};
@@ -52,13 +47,8 @@ TEST_F(UiFixture, ShippedInterfaceHasEveryPanel) {
 TEST_F(UiFixture, ThePauseButtonWorksOverATutorialStep) {
     engine::RegisterUiTypes();
     engine::Ui::Install(world);
-    auto* root = engine::GameObject::Create("Managers");
-    hub = root->AddComponent<EventController>();
-    level = root->AddComponent<LevelController>();
-    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
-    engine::GameObject* iface = engine::SceneLoader::Instantiate("Scenes/Parts/Interface");
+    engine::GameObject* iface = LoadShippedInterface();
     ASSERT_NE(iface, nullptr);
-    ui = iface->GetComponentInChildren<UIController>(true);
     tutorials = iface->GetComponentInChildren<TutorialController>(true);
     auto* pause = iface->GetComponentInChildren<PauseControls>(true);
     auto* settings = iface->GetComponentInChildren<SettingsPopup>(true);

@@ -79,6 +79,17 @@ struct UiFixture : ::testing::Test {
         return p;
     }
 
+    // The shipped interface under a hub, a level controller and a game manager; null when it doesn't load.
+    engine::GameObject* LoadShippedInterface() {
+        auto* root = engine::GameObject::Create("Managers");
+        hub = root->AddComponent<game::EventController>();
+        level = root->AddComponent<game::LevelController>();
+        gm = engine::GameObject::Create("GameManager")->AddComponent<game::GameManager>();
+        engine::GameObject* iface = engine::SceneLoader::Instantiate("Scenes/Parts/Interface");
+        if (iface) ui = iface->GetComponentInChildren<game::UIController>(true);
+        return iface;
+    }
+
     // Every panel name of the scene, with the kinds the controller relies on.
     void BuildScene(int currentLevel = 1) {
         auto* root = engine::GameObject::Create("Managers");
