@@ -120,7 +120,7 @@ def mission_panel():
          'buttonBack': 'mBack', 'cardSize': [900, 300], 'cardGap': 36},
     ], [
         label('Title', at(0.5, 1, 900, 130, 0, -90), '<b>CONTRACTS</b>', 88),
-        label('Subtitle', at(0.5, 1, 1000, 60, 0, -170), 'Ride shotgun, stop the convoy. A played contract rests four hours.', 32, '#AEB8C6'),
+        label('Subtitle', rect((0, 1), (1, 1), (0, -170), (-60, 60)), 'Ride shotgun, stop the convoy. A played contract rests four hours.', 32, '#AEB8C6'),
         obj('Holder', [rect((0.02, 0), (0.98, 1), (0, 60), (0, -520))], id='mHolder'),
         card,
         # Back rises while a banner shows: under it the screen would have no way out.
@@ -168,7 +168,7 @@ def daily_panel():
          'isDebug': False, 'cardsHolder': 'dCards', 'cardSize': [220, 280], 'cardGap': 20},
     ], [
         label('Title', at(0.5, 1, 900, 130, 0, -90), '<b>DAILY GIFT</b>', 88),
-        label('Subtitle', at(0.5, 1, 1000, 60, 0, -170), 'A gift every day. Miss a day and the week starts again.', 32, '#AEB8C6'),
+        label('Subtitle', rect((0, 1), (1, 1), (0, -170), (-60, 60)), 'A gift every day. Miss a day and the week starts again.', 32, '#AEB8C6'),
         button('X', at(1, 1, 100, 100, -70, -70), 'X', '#3A4658', id='dX', size=48),
         obj('Cards', [rect((0, 0), (1, 1), (0, 120), (-60, -640))], [dict(c, id='dDay%d' % (i + 1)) for i, c in enumerate(cards)], id='dCards'),
     ] + [

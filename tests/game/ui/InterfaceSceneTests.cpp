@@ -86,3 +86,27 @@ TEST_F(UiFixture, ThePauseButtonWorksOverATutorialStep) {
     EXPECT_EQ(Current(), "Game");
     EXPECT_FLOAT_EQ(engine::Time::timeScale, 1.0f);
 }
+
+// On a narrow phone the screens' subtitles stay inside the screen (their text fits by shrinking).
+TEST_F(UiFixture, ScreenSubtitlesStayInsideANarrowScreen) {
+    engine::RegisterUiTypes();
+    engine::Input::SetScreenSize(540, 1200);
+    auto* root = engine::GameObject::Create("Managers");
+    hub = root->AddComponent<EventController>();
+    level = root->AddComponent<LevelController>();
+    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    engine::GameObject* iface = engine::SceneLoader::Instantiate("Scenes/Parts/Interface");
+    ASSERT_NE(iface, nullptr);
+    ui = iface->GetComponentInChildren<UIController>(true);
+    ASSERT_NE(ui, nullptr);
+    for (const char* name : {"Mission", "DailyReward"}) {
+        BasePanel* panel = ui->GetPanel(name);
+        ASSERT_NE(panel, nullptr) << name;
+        engine::Transform* subtitle = panel->transform()->Find("Subtitle");
+        ASSERT_NE(subtitle, nullptr) << name;
+        const engine::Rect r = subtitle->gameObject()->GetComponent<engine::UiRect>()->ScreenRect();
+        EXPECT_GE(r.x, 0.0f) << name;
+        EXPECT_LE(r.x + r.width, 540.0f) << name;
+    }
+    engine::Input::SetScreenSize(1080, 1920);
+}
