@@ -115,6 +115,19 @@ bool AimBot::RayIsSafe(Camera& cam) const {
     return !CivilianOnLine(ray.origin, ray.direction);
 }
 
+const std::vector<Ref<game::EnemyHit>>& AimBot::PartsOf(game::EnemyController* enemy, int point) {
+    if (_partsPoint != point) {
+        _partsPoint = point;
+        _parts.clear();
+    }
+    for (const EnemyParts& e : _parts)
+        if (e.enemy.Get() == enemy) return e.parts;
+    EnemyParts& e = _parts.emplace_back();
+    e.enemy = Ref<game::EnemyController>(enemy);
+    for (game::EnemyHit* part : enemy->GetComponentsInChildren<game::EnemyHit>(true)) e.parts.emplace_back(part);
+    return e.parts;
+}
+
 std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& cam, float rotateLimit) {
     Physics::QueryBatch batch;  // only looks: nothing moves between these rays
     Vec3 eye = cam.transform()->Position();
@@ -129,7 +142,9 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
     for (const auto& ref : enemies) {
         game::EnemyController* enemy = ref.Get();
         if (!enemy || enemy->IsDead()) continue;
-        for (game::EnemyHit* part : enemy->GetComponentsInChildren<game::EnemyHit>()) {
+        for (const Ref<game::EnemyHit>& ref : PartsOf(enemy, c.DestinationIndex())) {
+            game::EnemyHit* part = ref.Get();
+            if (!part || !part->gameObject()->ActiveInHierarchy()) continue;
             Vec3 p = ColliderCenter(part);
             BaseShootable* first = FirstShootableTowards(eye, p);
             if (!first || IsCivilian(first)) continue;

@@ -21,6 +21,8 @@ class UiButton;
 namespace game {
 class Character;
 class BaseShootable;
+class EnemyController;
+class EnemyHit;
 }
 
 namespace longshot {
@@ -69,6 +71,15 @@ private:
     engine::Ref<game::Character> _character;
     std::vector<engine::Ref<game::BaseShootable>> _props;  // shootables that take enemies with them
     int _propsPoint = -1;
+    // Each enemy's hit parts, inactive ones too, gathered once per point: a
+    // living enemy's limbs stay where they are.
+    struct EnemyParts {
+        engine::Ref<game::EnemyController> enemy;
+        std::vector<engine::Ref<game::EnemyHit>> parts;
+    };
+    std::vector<EnemyParts> _parts;
+    int _partsPoint = -1;
+    const std::vector<engine::Ref<game::EnemyHit>>& PartsOf(game::EnemyController* enemy, int point);
     float _screenWait = 0;  // unscaled seconds a screen has been waiting for the bot
     bool _rewarded = false;
     engine::Ref<engine::Object> _askedOn;          // the game-over screen of this scene
