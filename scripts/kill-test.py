@@ -74,6 +74,7 @@ def main():
         sys.exit(1)
 
     players = 1
+    typical = {"play": 1.0, "claim": 0.1}  # seconds a whole run takes, learnt as runs end
     for run in range(1, args.runs + 1):
         if prev is not None and prev["claims"] >= 7:
             # The week of rewards is used up: a new player, so claims keep happening.
@@ -89,27 +90,41 @@ def main():
             clock = claimClock + 25
             cmd = [args.binary, "--headless", "--data-dir", data, "--panel", "DailyReward", "--bot",
                    "--clock-offset-hours", str(clock), "--max-seconds", "6"]
-            wait = rng.uniform(0.05, 0.3)  # a claim lands about 0.15 s into its run
+            wait = rng.uniform(0.003, 0.95 * typical["claim"])
         else:
+            # At the clock of the last claim: no day is due, so the bot's pass over the daily
+            # reward panel (shown once a run from level 4) claims nothing in a level run.
             cmd = [args.binary, "--headless", "--data-dir", data, "--bot", "--levels", "10", "--max-seconds", "900",
-                   "--seed", str(rng.randrange(1 << 30))]
-            wait = rng.uniform(0.02, 0.95)  # ten headless levels last about a second
+                   "--clock-offset-hours", str(claimClock), "--seed", str(rng.randrange(1 << 30))]
+            wait = rng.uniform(0.003, 0.95 * typical["play"])
+        # Every tenth run of a kind plays to its end: the kill moments follow how long a whole
+        # run of that kind takes on this machine.
+        calibrate = counts[mode] % 10 == 1
         proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
-        time.sleep(wait)
+        begun = time.time()
+        while proc.poll() is None and (calibrate or time.time() - begun < wait):
+            time.sleep(0.002)
         if proc.poll() is None:
             proc.send_signal(signal.SIGKILL)
             counts["killed"] += 1
         else:
             counts["finished"] += 1
+            if calibrate:
+                typical[mode] = 0.5 * typical[mode] + 0.5 * (time.time() - begun)
         proc.wait()
 
+        if not os.path.exists(os.path.join(data, "settings.db")):
+            if prev is not None:
+                fail(run, "the save is gone")
+            continue  # killed before the game made its save: nothing to check yet
         # The save opens as it is: nothing was set aside, the file is sound.
         damaged = [f for f in os.listdir(data) if f.startswith("settings.damaged-")]
         if damaged:
             fail(run, "the save was set aside as damaged: %s" % damaged)
         try:
-            check = integrity(data)
+            # The game first (it rolls back a journal the kill left), then SQLite's own check.
             now = snapshot(args.binary, data)
+            check = integrity(data)
         except Exception as e:  # noqa: BLE001 - any failure to read is the finding
             fail(run, "the save doesn't open: %s" % e)
         if check != "ok":
