@@ -5,21 +5,51 @@ The rigs are jointed humanoids of primitives with the engine's standard bone
 names; every limb with a body has a kinematic rigid body, a collider and a
 character joint to its parent limb, so the ragdoll takes over at death.
 Run from the repository root: python3 game/combat/tools/make_content.py
+With --check it writes nothing and fails when a shipped file differs from what it would write.
 """
 import json
 import os
 import struct
+import sys
 import zlib
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "..", "content")
+CHECK = "--check" in sys.argv[1:]
+OUT = {}  # path -> bytes this run would write
+
+
+def emit(path, data):
+    OUT[path] = data
+    if CHECK:
+        return
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as f:
+        f.write(data)
 
 
 def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    emit(path, (json.dumps(data, indent=1) + "\n").encode())
+
+
+def read(path):
+    """A file this run wrote earlier."""
+    return json.loads(OUT[path])
+
+
+def check():
+    stale = []
+    for path, data in sorted(OUT.items()):
+        try:
+            with open(os.path.join(ROOT, path), "rb") as f:
+                same = f.read() == data
+        except OSError:
+            same = False
+        if not same:
+            stale.append(path)
+    for path in stale:
+        print("content/%s: differs from what make_content.py writes" % path)
+    return 1 if stale else 0
 
 
 def mat(color, **kw):
@@ -33,6 +63,9 @@ def mesh(name, primitive, pos, scale, color, **kw):
     return {"name": name, "position": pos, "scale": scale,
             "components": [{"type": "MeshRenderer", "primitive": primitive, "material": mat(color, **kw)}]}
 
+
+# Surface detail patterns the renderer draws on a material.
+FABRIC, SKIN = 6, 8
 
 # Bone layout of a 1.8 unit figure (arms hanging, identity rotations).
 UL, LL, UA, LA = 0.45, 0.43, 0.30, 0.27
@@ -72,8 +105,8 @@ def face(skin):
         out += [mesh("Eye", 2, [x, 0.13, 0.1], [0.034, 0.028, 0.02], "#F2F2EE"),
                 mesh("Pupil", 2, [x, 0.13, 0.11], [0.017, 0.019, 0.01], "#141416"),
                 mesh("Brow", 1, [x, 0.16, 0.103], [0.046, 0.01, 0.012], "#2E2119"),
-                mesh("Ear", 2, [s * 0.11, 0.115, 0], [0.025, 0.055, 0.04], shade(skin, 0.85), detail=8)]
-    out += [mesh("Nose", 1, [0, 0.1, 0.112], [0.024, 0.04, 0.024], shade(skin, 0.85), detail=8),
+                mesh("Ear", 2, [s * 0.11, 0.115, 0], [0.025, 0.055, 0.04], shade(skin, 0.85), detail=SKIN)]
+    out += [mesh("Nose", 1, [0, 0.1, 0.112], [0.024, 0.04, 0.024], shade(skin, 0.85), detail=SKIN),
             mesh("Mouth", 1, [0, 0.06, 0.101], [0.06, 0.009, 0.012], "#6E3430")]
     return out
 
@@ -88,11 +121,11 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
                     children=list(hand_r) if side == "R" else [], tag=tag)
         lower = limb("lowerArm." + side, [0, -UA, 0], part=ARM, joint="upperArm." + side,
                      shape=("capsule", th * 0.45, LA, [0, -LA / 2, 0]),
-                     visual=[mesh("Mesh", 3, [0, -LA / 2, 0], [th * 0.9, LA / 2, th * 0.9], skin)],
+                     visual=[mesh("Mesh", 3, [0, -LA / 2, 0], [th * 0.9, LA / 2, th * 0.9], skin, detail=SKIN)],
                      children=[hand], tag=tag, owner=owner, mass=1.5)
         upper = limb("upperArm." + side, [s * 0.21, 0.24, 0], part=ARM, joint="chest",
                      shape=("capsule", th * 0.5, UA, [0, -UA / 2, 0]),
-                     visual=[mesh("Mesh", 3, [0, -UA / 2, 0], [th, UA / 2, th], shirt)],
+                     visual=[mesh("Mesh", 3, [0, -UA / 2, 0], [th, UA / 2, th], shirt, detail=FABRIC)],
                      children=[lower], tag=tag, owner=owner, mass=2)
         return upper
 
@@ -102,26 +135,26 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
                     tag=tag)
         lower = limb("lowerLeg." + side, [0, -UL, 0], part=LEG, joint="upperLeg." + side,
                      shape=("capsule", th * 0.6, LL, [0, -LL / 2, 0]),
-                     visual=[mesh("Mesh", 3, [0, -LL / 2, 0], [th * 1.1, LL / 2, th * 1.1], pants)],
+                     visual=[mesh("Mesh", 3, [0, -LL / 2, 0], [th * 1.1, LL / 2, th * 1.1], pants, detail=FABRIC)],
                      children=[foot], tag=tag, owner=owner, mass=3)
         upper = limb("upperLeg." + side, [s * 0.13, -0.04, 0], part=LEG, joint="hips",
                      shape=("capsule", th * 0.7, UL, [0, -UL / 2, 0]),
-                     visual=[mesh("Mesh", 3, [0, -UL / 2, 0], [th * 1.3, UL / 2, th * 1.3], pants)],
+                     visual=[mesh("Mesh", 3, [0, -UL / 2, 0], [th * 1.3, UL / 2, th * 1.3], pants, detail=FABRIC)],
                      children=[lower], tag=tag, owner=owner, mass=5)
         return upper
 
     head = limb("head", [0, 0.08, 0], part=HEAD, joint="chest", shape=("sphere", 0.12, 0, [0, 0.11, 0]),
-                visual=[mesh("Mesh", 2, [0, 0.11, 0], [0.22, 0.24, 0.22], skin, detail=8)] + face(skin) + list(head_extra),
+                visual=[mesh("Mesh", 2, [0, 0.11, 0], [0.22, 0.24, 0.22], skin, detail=SKIN)] + face(skin) + list(head_extra),
                 tag=tag, owner=owner, mass=3)
-    neck = limb("neck", [0, 0.28, 0], visual=[mesh("Mesh", 4, [0, 0.04, 0], [0.08, 0.04, 0.08], skin)],
+    neck = limb("neck", [0, 0.28, 0], visual=[mesh("Mesh", 4, [0, 0.04, 0], [0.08, 0.04, 0.08], skin, detail=SKIN)],
                 children=[head], tag=tag)
     chest = limb("chest", [0, 0.2, 0], part=BODY, joint="hips", shape=("box", [0.38, 0.3, 0.22], 0, [0, 0.14, 0]),
-                 visual=[mesh("Mesh", 1, [0, 0.13, 0], [0.38, 0.26, 0.22], shirt)],
+                 visual=[mesh("Mesh", 1, [0, 0.13, 0], [0.38, 0.26, 0.22], shirt, detail=FABRIC)],
                  children=[neck, arm("L"), arm("R")], tag=tag, owner=owner, mass=10)
-    spine = limb("spine", [0, 0.1, 0], visual=[mesh("Mesh", 1, [0, 0.1, 0], [0.3, 0.2, 0.18], shirt)],
+    spine = limb("spine", [0, 0.1, 0], visual=[mesh("Mesh", 1, [0, 0.1, 0], [0.3, 0.2, 0.18], shirt, detail=FABRIC)],
                  children=[chest], tag=tag)
     hips = limb("hips", [0, 0.99, 0], part=BODY, shape=("box", [0.37, 0.2, 0.2], 0, [0, 0, 0]),
-                visual=[mesh("Mesh", 1, [0, 0, 0], [0.37, 0.16, 0.2], pants)],
+                visual=[mesh("Mesh", 1, [0, 0, 0], [0.37, 0.16, 0.2], pants, detail=FABRIC)],
                 children=[spine, leg("L"), leg("R")], tag=tag, owner=owner, mass=12)
     return hips
 
@@ -144,12 +177,43 @@ def audio_child(name):
     return {"name": name, "id": name, "components": [{"type": "AudioSource", "playOnAwake": False}]}
 
 
+def outfit(name, pos, parts):
+    return {"name": name, "id": name, "position": pos, "children": [mesh(*p) for p in parts]}
+
+
+def boss_outfits():
+    """The boss's looks: each one has a mark in his orange so he reads apart from his men."""
+    dark, orange = "#1A1A1E", "#E88A2A"
+    return [
+        outfit("Outfit_Fedora", [0, 0.2, 0], [
+            ("Brim", 4, [0, 0, 0], [0.36, 0.02, 0.36], dark),
+            ("Crown", 4, [0, 0.07, 0], [0.22, 0.12, 0.22], dark),
+            ("Band", 4, [0, 0.03, 0], [0.225, 0.03, 0.225], orange)]),
+        outfit("Outfit_Shades", [0, 0.14, 0.11], [
+            ("LensL", 1, [-0.045, 0, 0], [0.07, 0.035, 0.02], orange),
+            ("LensR", 1, [0.045, 0, 0], [0.07, 0.035, 0.02], orange),
+            ("Bridge", 1, [0, 0.005, 0], [0.03, 0.01, 0.02], dark)]),
+        outfit("Outfit_OfficerCap", [0, 0.22, 0], [
+            ("Top", 4, [0, 0.02, 0], [0.28, 0.06, 0.28], "#3E4A2E"),
+            ("Peak", 1, [0, -0.02, 0.12], [0.18, 0.02, 0.1], dark),
+            ("Badge", 1, [0, 0.02, 0.14], [0.04, 0.04, 0.01], orange),
+            ("Scar", 1, [0.06, -0.09, 0.115], [0.012, 0.08, 0.01], orange)]),
+        outfit("Outfit_FurHat", [0, 0.22, 0], [
+            ("Fur", 4, [0, 0.03, 0], [0.27, 0.12, 0.27], "#6E6A66"),
+            ("Flap", 1, [0, -0.04, 0.125], [0.24, 0.05, 0.03], "#5A5652"),
+            ("EyePatch", 1, [0.045, -0.08, 0.115], [0.05, 0.04, 0.012], orange),
+            ("Strap", 1, [0, -0.06, 0.118], [0.2, 0.012, 0.01], dark)]),
+    ]
+
+
 def enemy(name, *, shirt, pants, weapon, boss=False, idle=0, cover=0, height_scale=1.0):
     weapons = [weapon]
     hats = [mesh("Outfit_Beret", 4, [0, 0.22, 0], [0.25, 0.03, 0.25], "#4B5320"),
             mesh("Outfit_Cap", 1, [0, 0.22, 0.03], [0.24, 0.06, 0.28], "#1E1E1E")]
     for i, h in enumerate(hats):
         h["id"] = h["name"]
+    if boss:
+        hats += boss_outfits()
     rig = humanoid("#C8996E", shirt, pants, owner="root", hand_r=weapons, head_extra=hats)
     comps = [
         {"type": "Animator", "controller": "Effects/Animators/Enemy"},
@@ -160,7 +224,7 @@ def enemy(name, *, shirt, pants, weapon, boss=False, idle=0, cover=0, height_sca
         {"type": "EnemyParticle", "bloodGushParticle": "Effects/BloodGush"},
         {"type": "RagdollController"},
         {"type": "EnemyController", "isBoss": boss, "useOutfit": True, "outfitIndex": 0,
-         "outfits": ["Outfit_Beret", "Outfit_Cap"], "armed": True, "firstArmedState": True, "dontMove": False,
+         "outfits": [h["id"] for h in hats], "armed": True, "firstArmedState": True, "dontMove": False,
          "enemyIdleAnimationType": idle, "enemyCoverAnimationType": cover,
          "enemyAudioController": "root", "animationController": "root", "ragdollController": "root",
          "weapons": [w["id"] for w in weapons], "bloodPrefab": "Effects/BloodSplash",
@@ -277,7 +341,7 @@ def effects():
             mesh("Stripe", 1, [0, 0.027, -0.02], [0.012, 0.012, 0.12], "#B02020", emission="#601010"),
             mesh("Fin", 1, [0.03, 0, -0.06], [0.05, 0.006, 0.03], "#808080")]}]})
     # remove the first placeholder body (kept the rotated capsule)
-    b = json.load(open(os.path.join(ROOT, "Effects/Bullet.json")))
+    b = read("Effects/Bullet.json")
     b["children"][0]["children"] = b["children"][0]["children"][1:]
     write("Effects/Bullet.json", b)
 
@@ -342,7 +406,7 @@ def props():
         {"type": "CapsuleCollider", "radius": 0.5, "height": 2.2, "direction": 0, "center": [0, 0.6, 0]},
         {"type": "AudioSource", "clip": "Audio/Explosion", "playOnAwake": False}, tank], "children": [
         mesh("Body", 3, [0, 0.6, 0], [1.0, 1.1, 1.0], "#D9D9D9"), ]})
-    tank_json = json.load(open(os.path.join(ROOT, "Props/GasTank.json")))
+    tank_json = read("Props/GasTank.json")
     tank_json["children"][0]["rotation"] = [0, 0, 90]
     write("Props/GasTank.json", tank_json)
     vp = {k: v for k, v in barrel.items() if k not in ("otherShootables", "adjustEventKey")}
@@ -415,10 +479,7 @@ def badge(path, text, fill, edge):
         return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
     data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + \
         chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb") as f:
-        f.write(data)
+    emit(path, data)
 
 
 if __name__ == "__main__":
@@ -436,3 +497,4 @@ if __name__ == "__main__":
     civilian("Civilian_Swimmer", 4, "#E8E8E8", "#1E6FA8", delay=False)
     badge("Effects/Badges/HeadShot.png", "HEADSHOT!", (255, 210, 60, 255), (150, 60, 10, 255))
     badge("Effects/Badges/MultiKill.png", "MULTI KILL!", (255, 90, 60, 255), (110, 20, 10, 255))
+    sys.exit(check() if CHECK else 0)
