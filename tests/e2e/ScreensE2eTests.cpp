@@ -118,8 +118,11 @@ TEST_F(ScreensE2e, TheBotWinsEveryContractAndTheContractRests) {
         Screen s = Open("--mission " + std::to_string(mission) + " --bot --seed 1 --max-seconds 200", dir);
         ASSERT_EQ(s.exitCode, 0) << s.err;
         EXPECT_EQ(s.line.value("result", ""), "won") << "contract " << mission << ": " << s.line;
-        // The price once, besides what the game-over screen pays for the level's statistics.
-        money += prices[mission - 1] + s.line.value("earned", 0);
+        // The screen lists the price with the level's statistics; the price counts once, never doubled.
+        const int earned = s.line.value("earned", 0);
+        EXPECT_GE(earned, prices[mission - 1]) << "contract " << mission << ": " << s.line;
+        EXPECT_LT(earned, 2 * prices[mission - 1]) << "contract " << mission << ": " << s.line;
+        money += earned;
         EXPECT_EQ(s.line.value("money", -1), money) << "contract " << mission << " pays its price once";
         auto state = nlohmann::json::parse(StoredText("Mission"), nullptr, false);
         ASSERT_TRUE(state.is_object());

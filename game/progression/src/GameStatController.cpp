@@ -1,5 +1,6 @@
 #include "game_progression/GameStatController.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -62,6 +63,12 @@ GameStatData GameStatController::AccuracyRecord() const {
     if (!c) c = engine::World::Current().FindObjectOfType<Character>(true);
     if (!c) return {100, GameStatType::AccuracyRate};
     return {Accuracy(c->totalBulletCount, c->leftBulletCount, c->totalEnemyCount), GameStatType::AccuracyRate};
+}
+
+int GameStatController::ShotsFired() const {
+    Character* c = character.Get();
+    if (!c) c = engine::World::Current().FindObjectOfType<Character>(true);
+    return c ? std::max(0, c->totalBulletCount - c->leftBulletCount) : 0;
 }
 
 GameStatData GameStatController::AppendAccuracy() {

@@ -91,7 +91,7 @@ std::vector<UiButton*> GameOverPanel::Buttons() const {
 
 void GameOverPanel::Init() {
     BasePanel::Init();
-    _calculateScore = 0;
+    _calculateScore = _prepaid = 0;
     _redirectToProgressPanel = _credited = _moneyStarted = _moneyDone = _leaving = false;
     _progressShown = -1;
     GameManager* gm = GameManager::Instance();
@@ -152,7 +152,7 @@ void GameOverPanel::ShowLater(UiButton* button, float seconds) {
 
 // ---- the outcome
 
-void GameOverPanel::GameOver(bool isSuccess, int, int, GameOverFailType gameOverFailType, bool) {
+void GameOverPanel::GameOver(bool isSuccess, int, int score, GameOverFailType gameOverFailType, bool isNormalLevel) {
     if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial();
     // GameOver can run twice in a level (loss, continue, loss): never wire a button twice.
     for (UiButton* b : Buttons()) b->onClick.Clear();
@@ -160,20 +160,28 @@ void GameOverPanel::GameOver(bool isSuccess, int, int, GameOverFailType gameOver
     _tweens.clear();
     _isSuccess = isSuccess;
     if (isSuccess)
-        Won();
+        Won(isNormalLevel, isNormalLevel ? 0 : std::max(0, score));
     else
         Lost(gameOverFailType);
 }
 
-void GameOverPanel::Won() {
+void GameOverPanel::Won(bool isNormalLevel, int contractPrice) {
     Show(successContent.Get());
     GameManager* gm = GameManager::Instance();
-    _currentScore = gm ? gm->TotalMoney() : 0;
+    // The counter starts from the balance before a contract's price, so the price
+    // is listed as this screen's prize and counted in once.
+    _prepaid = contractPrice;
+    _calculateScore = contractPrice;
+    _currentScore = (gm ? gm->TotalMoney() : 0) - _prepaid;
     SetMoneyTexts(_currentScore);
+    if (!isNormalLevel) SetText(levelCompleteMoneyTextMesh, std::to_string(contractPrice));
+    // Without a shot there is no accuracy to pay for.
+    SetText(accuracyRateMoneyTextMesh, Plus(0));
+    SetText(accuracyRateValueTextMesh, "-");
 
     GameStatController* stats = gm && gm->gameStatController ? gm->gameStatController.Get() : GameStatController::Instance();
     if (stats) {
-        stats->AppendAccuracy();
+        if (stats->ShotsFired() > 0) stats->AppendAccuracy();
         for (const GameStatData& record : stats->gameStatData) {
             const int money = GameStatController::MoneyOf(record);
             switch (record.gameStatType) {
@@ -202,7 +210,13 @@ void GameOverPanel::Won() {
         }
     }
     SetText(totalEarningTextMesh, Plus(_calculateScore));
-    StartProgress();
+    // The progress track counts won story levels: a contract leaves it where it is.
+    if (isNormalLevel) {
+        StartProgress();
+    } else {
+        SetActive(progressBonusLayout.Get(), false);
+        OpenSuccessContentButtons();
+    }
 }
 
 void GameOverPanel::ShowProgressValue(float v) {
@@ -316,10 +330,11 @@ void GameOverPanel::SetDoubleMoney() {
     _moneyStarted = true;
     AnalyticEventController::SendEvent(doubleRewardToken, "levelcomplete_2xreward_clicked");
     const int single = _calculateScore;
-    Tween(static_cast<float>(single), static_cast<float>(single * 2), 1.5f, engine::Ease::Linear,
+    const int doubled = single * 2 - _prepaid;  // a contract's price is paid once, never doubled
+    Tween(static_cast<float>(single), static_cast<float>(doubled), 1.5f, engine::Ease::Linear,
           [this](float v) { SetText(totalEarningTextMesh, Plus(static_cast<int>(v))); },
-          [this, single] {
-              _calculateScore = single * 2;
+          [this, doubled] {
+              _calculateScore = doubled;
               SetText(totalEarningTextMesh, Plus(_calculateScore));
               StartRoutine(MoneyAnimation());
           });
@@ -342,7 +357,7 @@ engine::Routine GameOverPanel::MoneyAnimation() {
         SetText(*t, Plus(0));
     if (!_credited) {
         _credited = true;  // the earnings go in once, whatever is pressed later
-        if (GameManager* gm = GameManager::Instance()) gm->SetTotalMoney(_calculateScore);
+        if (GameManager* gm = GameManager::Instance()) gm->SetTotalMoney(_calculateScore - _prepaid);
     }
     const int start = _currentScore, earned = _calculateScore;
     Tween(static_cast<float>(start), static_cast<float>(start + earned), 1.25f, engine::Ease::InOutExpo,

@@ -84,6 +84,7 @@ struct GameOverFixture : UiFixture {
         GameOverPanel::SetProgressTrack(track.Track());
         over->Init();
         gm->SetAllControllers();
+        ui->isNormalLevel = true;  // a story level unless a test plays a contract
         // The screen's reloads are only counted: the scene stays for the next step.
         for (engine::Transform* t : world.FindObjectsOfType<engine::Transform>(true))
             if (!t->Parent()) t->gameObject()->DontDestroyOnLoad();
@@ -184,6 +185,43 @@ TEST_F(GameOverFixture, EarningsOfTheStatisticsAreCreditedOnceAndDoubledForAVide
         Run(0.2f);
         EXPECT_TRUE(over->Leaving()) << "off to the menu";
         EXPECT_FALSE(engine::Prefs::HasKey("AutoStart"));
+    }
+}
+
+TEST_F(GameOverFixture, AContractWinListsItsPriceAsThePrizePaysItOnceAndLeavesTheTrack) {
+    for (bool doubled : {false, true}) {
+        SCOPED_TRACE(doubled ? "doubled" : "plain");
+        over->Init();
+        // The vehicle level has paid the price before its game over.
+        const int before = gm->TotalMoney();
+        gm->SetTotalMoney(1500);
+        stats->gameStatData.clear();
+        Stat(1, GameStatType::Explosion);
+        Shots(0, 2);  // the convoy falls to the vehicle's gun, not to a rifle bullet
+        ui->isNormalLevel = false;
+        gm->isGameOver = true;
+        ui->BeforeGameOver(true, 1, 1500, GameOverFailType::None);
+        EXPECT_EQ(over->levelCompleteMoneyTextMesh->text, "1500");
+        EXPECT_EQ(over->accuracyRateMoneyTextMesh->text, "+ 0");
+        EXPECT_EQ(over->CalculateScore(), 1520);
+        EXPECT_EQ(over->moneyTextMesh->text, game::Utils::NumberToNumeric(static_cast<float>(before)));
+        if (doubled) {
+            service->Fill(F::Rewarded);
+            Run(0.5f);
+            Press(over->rewardedButton);
+            service->CloseFull(F::Rewarded, true);
+            Run(4.0f);
+        } else {
+            TakePlainPrize();
+        }
+        const int expected = before + (doubled ? 1540 : 1520);  // the price once, the statistics doubled
+        EXPECT_TRUE(over->MoneyAnimationDone());
+        EXPECT_EQ(gm->TotalMoney(), expected);
+        EXPECT_EQ(over->moneyTextMesh->text, game::Utils::NumberToNumeric(static_cast<float>(expected)));
+        EXPECT_EQ(track.stored, 0) << "the track counts won story levels only";
+        EXPECT_EQ(track.pending, 0);
+        EXPECT_FALSE(over->RedirectToProgressPanel());
+        gm->isGameOver = false;
     }
 }
 

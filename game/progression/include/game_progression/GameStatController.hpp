@@ -38,6 +38,8 @@ public:
     static int Accuracy(int totalBullets, int leftBullets, int enemies);
     // The accuracy record from the character's bullets and enemies (100 without a character).
     GameStatData AccuracyRecord() const;
+    // Bullets the character has fired this level (0 without a character).
+    int ShotsFired() const;
     // Appends the accuracy record (at a win) and returns it.
     GameStatData AppendAccuracy();
 

@@ -135,7 +135,8 @@ private:
     std::vector<engine::UiButton*> Buttons() const;
     void Show(engine::GameObject* view);
     void SetMoneyTexts(int money);
-    void Won();
+    // A contract comes with its price, already paid by the vehicle level.
+    void Won(bool isNormalLevel, int contractPrice);
     void Lost(GameOverFailType failType);
     void StartProgress();
     void ShowProgressValue(float v);
@@ -150,6 +151,7 @@ private:
 
     int _currentScore = 0;
     int _calculateScore = 0;
+    int _prepaid = 0;  // part of _calculateScore already in the balance (a contract's price)
     bool _redirectToProgressPanel = false;
     bool _isSuccess = false;
     bool _credited = false;
