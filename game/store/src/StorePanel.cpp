@@ -515,7 +515,7 @@ void StorePanel::LateUpdate() {
 }
 
 // Portrait: preview on top, the list and the details below it. Landscape: the
-// preview on the left, the list and the details on the right.
+// preview over the list on the left, the details on the right.
 void StorePanel::Layout() {
     engine::UiRect* root = thisRectTransform.Get();
     if (!root) return;
@@ -536,7 +536,7 @@ void StorePanel::Layout() {
     const float b = banner;  // every bottom edge sits above the banner
     engine::UiRect* preview = characterModelPanel.Get();
     if (landscape)
-        Place(preview, 40, b + 40, column + 20, top);
+        Place(preview, 40, b + 20 + list + 10, column + 20, top);
     else
         Place(preview, 40, b + details + list + 30, 40, top);
     for (const auto& page : pages) {
@@ -546,9 +546,10 @@ void StorePanel::Layout() {
         engine::GameObject* listArea = FindIn(page.Get(), "List");
         engine::GameObject* detailsArea = FindIn(page.Get(), "Details");
         if (landscape) {
-            Place(RectOf(hero), 40, b + 40, column + 20, top);
-            Place(RectOf(listArea), size.x - column, b + size.y - top - list, 20, top);
-            Place(RectOf(detailsArea), size.x - column, b + 20, 20, top + list + 10);
+            // The details card takes the whole right column: its rows and button need ~450 units.
+            Place(RectOf(hero), 40, b + 20 + list + 10, column + 20, top);
+            Place(RectOf(listArea), 40, b + 20, column + 20, size.y - 20 - list);
+            Place(RectOf(detailsArea), size.x - column, b + 20, 20, top + 40);  // clear of the tabs
         } else {
             Place(RectOf(hero), 40, b + details + list + 30, 40, top);
             Place(RectOf(listArea), 0, b + details + 10, 0, size.y - details - 10 - list);

@@ -361,3 +361,28 @@ TEST_F(StoreScreen, AMissingPictureShowsAPlaceholderAndSaysWhich) {
     EXPECT_EQ(panel->outfitStoreContent->outfitStatsController->skinImage->sprite.name, "Missing");
     EXPECT_TRUE(panel->outfitStoreContent->outfitStatsController->skinImage->sprite.image);
 }
+
+TEST_F(StoreScreen, OnALandscapeScreenTheWeaponButtonClearsTheStatRows) {
+    engine::Input::SetScreenSize(2400, 1080);  // a 20:9 phone held sideways
+    Frames(3);
+    auto* details = WeaponDetails();
+    ASSERT_EQ(WeaponButton(), "Upgrade");
+    const engine::Rect button = details->upgradeButton->GetComponent<engine::UiRect>()->ScreenRect();
+    const engine::Rect card = details->GetComponent<engine::UiRect>()->ScreenRect();
+    engine::Transform* parent = details->upgradeButton->transform()->Parent();
+    ASSERT_NE(parent, nullptr);
+    int rows = 0;
+    for (engine::Transform* child : parent->Children()) {
+        if (child->gameObject()->Name().rfind("Stat", 0) != 0) continue;
+        ++rows;
+        const engine::Rect row = child->GetComponent<engine::UiRect>()->ScreenRect();
+        SCOPED_TRACE(child->gameObject()->Name());
+        EXPECT_TRUE(row.y >= button.y + button.height - 0.5f || row.y + row.height <= button.y + 0.5f)
+            << "the button overlaps the row";
+        EXPECT_GE(row.y, card.y - 0.5f);
+        EXPECT_LE(row.y + row.height, card.y + card.height + 0.5f);
+    }
+    EXPECT_EQ(rows, 4);
+    EXPECT_GE(button.y, card.y - 0.5f);
+    EXPECT_LE(button.y + button.height, card.y + card.height + 0.5f);
+}
