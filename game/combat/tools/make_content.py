@@ -66,14 +66,21 @@ def mesh(name, primitive, pos, scale, color, **kw):
 
 # Surface detail patterns the renderer draws on a material.
 FABRIC, SKIN = 6, 8
+IGNORE_RAYCAST = 2  # the layer the shot and sight rays skip
 
 # Bone layout of a 1.8 unit figure (arms hanging, identity rotations).
 UL, LL, UA, LA = 0.45, 0.43, 0.30, 0.27
 
 
 def limb(name, pos, *, body=None, part=None, joint=None, shape=None, visual=None, children=(), tag="Enemy",
-         owner=None, mass=3.0):
+         owner=None, mass=3.0, pad=None):
     obj = {"name": name, "id": name, "tag": tag, "position": pos, "components": [], "children": list(children)}
+    if pad:
+        # Hands and feet ride on their limb's body so a ragdoll's ends rest on what it falls onto;
+        # shots and sight lines pass through them.
+        size, center = pad
+        obj["layer"] = IGNORE_RAYCAST
+        obj["components"].append({"type": "BoxCollider", "size": size, "center": center})
     if shape:
         kind, a, b, center = shape
         if kind == "box":
@@ -118,7 +125,7 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
     def arm(side):
         s = -1 if side == "L" else 1
         hand = limb("hand." + side, [0, -LA, 0], visual=[mesh("HandMesh", 1, [0, -0.05, 0], [0.05, 0.1, 0.09], skin)],
-                    children=list(hand_r) if side == "R" else [], tag=tag)
+                    children=list(hand_r) if side == "R" else [], tag=tag, pad=([0.05, 0.1, 0.09], [0, -0.05, 0]))
         lower = limb("lowerArm." + side, [0, -UA, 0], part=ARM, joint="upperArm." + side,
                      shape=("capsule", th * 0.45, LA, [0, -LA / 2, 0]),
                      visual=[mesh("Mesh", 3, [0, -LA / 2, 0], [th * 0.9, LA / 2, th * 0.9], skin, detail=SKIN)],
@@ -132,7 +139,7 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
     def leg(side):
         s = -1 if side == "L" else 1
         foot = limb("foot." + side, [0, -LL, 0], visual=[mesh("FootMesh", 1, [0, -0.035, 0.06], [0.1, 0.07, 0.25], "#2B2320")],
-                    tag=tag)
+                    tag=tag, pad=([0.1, 0.07, 0.25], [0, -0.035, 0.06]))
         lower = limb("lowerLeg." + side, [0, -UL, 0], part=LEG, joint="upperLeg." + side,
                      shape=("capsule", th * 0.6, LL, [0, -LL / 2, 0]),
                      visual=[mesh("Mesh", 3, [0, -LL / 2, 0], [th * 1.1, LL / 2, th * 1.1], pants, detail=FABRIC)],

@@ -68,3 +68,42 @@ TEST_F(RagdollRest, AWanderingEnemyStopsWalkingWhenItDies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block of cover, scaled from the unit box as the levels place them, top at y = 1.
+TEST_F(RagdollRest, ARagdollDroppedOntoACoverBlockRestsOnTopOfIt) {
+    auto* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 10));
+    floor->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+    auto* cover = GameObject::Create("Cover");
+    cover->transform()->SetPosition(Vec3(0, 0.5f, 10.0f));
+    cover->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
+    cover->AddComponent<BoxCollider>();
+    for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        SCOPED_TRACE(yaw);
+        EnemyController* e = SpawnEnemy("Characters/Enemy_Rifle", Vec3(0, 1.5f, 10), yaw);
+        Shoot(Vec3(-10, 2.93f, 10), Vec3(1, 0, 0));
+        ASSERT_TRUE(e->IsDead());
+        world.RunSeconds(6.0f);
+        Transform* hips = e->transform()->Find("hips");
+        ASSERT_NE(hips, nullptr);
+        EXPECT_GT(hips->Position().y, 1.0f) << "lies on the block";
+        // The box-shaped parts stay on its top face: every corner.
+        Transform* neck = hips->Find("spine/chest/neck");
+        ASSERT_NE(neck, nullptr);
+        for (auto* mr : e->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+            // The face and hat stand out of the head's sphere.
+            if (mr->primitive != PrimitiveType::Box || mr->transform()->IsChildOf(neck)) continue;
+            for (int c = 0; c < 8; ++c) {
+                Vec3 w = mr->transform()->TransformPoint(
+                    Vec3((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f));
+                EXPECT_GT(w.y, 0.97f) << mr->transform()->Parent()->gameObject()->Name() << " sinks into the block";
+            }
+        }
+        engine::Destroy(e->gameObject());
+        world.Frame(1.0f / 60);
+    }
+}
+
+}  // namespace
