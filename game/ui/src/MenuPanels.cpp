@@ -1,5 +1,7 @@
 #include "game_ui/MenuPanels.hpp"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -278,7 +280,7 @@ void MenuPanel::PrepareMap(int n) {
     currentLevelIndex = ((current->levelIndex % 20) + 20) % 20;
     currentZone = current->zoneIndex;
     if (currentZone >= 0 && currentZone < static_cast<int>(mapOffsets.size())) {
-        if (engine::UiRect* holder = mapHolder.Get()) holder->anchoredPosition = mapOffsets[static_cast<std::size_t>(currentZone)];
+        KeepMarkersInWindow();
     } else {
         GameLogger::LogWarning("MenuPanel : no map offset for zone " + std::to_string(currentZone));
     }
@@ -293,6 +295,40 @@ void MenuPanel::PrepareMap(int n) {
         else if (slot == currentLevelIndex)
             marker->UpdateImage(true, false);
     }
+}
+
+void MenuPanel::KeepMarkersInWindow() {
+    engine::UiRect* holder = mapHolder.Get();
+    if (!holder || currentZone < 0 || currentZone >= static_cast<int>(mapOffsets.size())) return;
+    holder->anchoredPosition = mapOffsets[static_cast<std::size_t>(currentZone)];
+    engine::Transform* parent = holder->transform()->Parent();
+    auto* window = parent ? parent->gameObject()->GetComponent<engine::UiRect>() : nullptr;
+    if (!window) return;
+    const engine::Rect view = window->ScreenRect();
+    const float localHeight = window->LocalRect().height;
+    if (view.height <= 0 || localHeight <= 0) return;
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    // The window shows the zone's ten markers: its five and the next five.
+    const std::size_t first = static_cast<std::size_t>(currentZone) * 5;
+    for (std::size_t i = first; i < std::min(first + 10, missionCompleteImageControllers.size()); ++i)
+        if (MissionCompleteImageController* m = missionCompleteImageControllers[i].Get(); m && m->gameObject()->ActiveInHierarchy())
+            if (auto* r = m->GetComponent<engine::UiRect>()) {
+                const engine::Rect box = r->ScreenRect();
+                lo = std::min(lo, box.y);
+                hi = std::max(hi, box.y + box.height);
+            }
+    if (lo > hi) return;
+    // A little room, so a marker's ring is not cut by the frame either.
+    const float margin = view.height * 0.03f;
+    const float low = view.y + margin, high = view.y + view.height - margin;
+    float shift = 0;  // pixels
+    if (hi - lo > high - low)
+        shift = (low + high) * 0.5f - (lo + hi) * 0.5f;
+    else if (lo < low)
+        shift = low - lo;
+    else if (hi > high)
+        shift = high - hi;
+    holder->anchoredPosition.y += shift * localHeight / view.height;
 }
 
 void MenuPanel::OnOpen() {

@@ -603,6 +603,36 @@ TEST_F(MenuFixture, TheShippedScreensAreComplete) {
     EXPECT_TRUE(pause->pauseButton);
 }
 
+// On a 9:16 phone each zone's ten markers stand inside the map's window, clear of the title.
+TEST_F(MenuFixture, TheShippedMapKeepsTheZonesMarkersInsideItsWindow) {
+    engine::RegisterUiTypes();
+    auto* root = engine::GameObject::Create("Managers");
+    hub = root->AddComponent<EventController>();
+    root->AddComponent<MapLevels>();
+    engine::Canvas::SetScreenSize(540, 960);
+    engine::GameObject* iface = engine::SceneLoader::Instantiate("Scenes/Parts/Interface");
+    ASSERT_NE(iface, nullptr);
+    ui = iface->GetComponentInChildren<UIController>(true);
+    auto* shippedMenu = Panel<MenuPanel>("Menu");
+    ASSERT_NE(shippedMenu, nullptr);
+    shippedMenu->gameObject()->SetActive(true);
+    ASSERT_TRUE(shippedMenu->mapHolder);
+    engine::Transform* windowT = shippedMenu->mapHolder->transform()->Parent();
+    ASSERT_NE(windowT, nullptr);
+    const engine::Rect window = windowT->gameObject()->GetComponent<engine::UiRect>()->ScreenRect();
+    for (int zone = 0; zone < 4; ++zone) {
+        SCOPED_TRACE(zone);
+        shippedMenu->currentZone = zone;
+        shippedMenu->KeepMarkersInWindow();
+        const std::size_t first = static_cast<std::size_t>(zone) * 5;
+        for (std::size_t i = first; i < std::min<std::size_t>(first + 10, 20); ++i) {
+            const engine::Rect m = shippedMenu->missionCompleteImageControllers[i]->GetComponent<engine::UiRect>()->ScreenRect();
+            EXPECT_GE(m.y, window.y) << "marker " << i + 1;
+            EXPECT_LE(m.y + m.height, window.y + window.height) << "marker " << i + 1;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

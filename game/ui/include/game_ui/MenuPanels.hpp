@@ -115,6 +115,9 @@ public:
     void OnBannerShown();
     void OnBannerHidden();
     void OnDestroy() override;
+    // The zone's map offset, moved as little as needed to keep every marker inside the map's window.
+    void KeepMarkersInWindow();
+    void LateUpdate() override { KeepMarkersInWindow(); }
 
     // The level the menu shows: the debug level when set, else the current one.
     static int MenuLevelNumber();
