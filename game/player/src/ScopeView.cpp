@@ -7,6 +7,7 @@
 #include "engine_core/Time.hpp"
 #include "engine_core/World.hpp"
 #include "game_flow/EventController.hpp"
+#include "game_services/AdsController.hpp"
 #include "game_player/Character.hpp"
 
 namespace game {
@@ -224,7 +225,9 @@ void ScopeOverlay::LateUpdate() {
     engine::Canvas* canvas = GetComponentInParent<engine::Canvas>();
     engine::UiRect* l = lens.Get();
     if (canvas && l) {
-        const float d = LensDiameter(canvas->Size());
+        const float scale = canvas->ScaleFactor();
+        const float banner = AdsController::BannerHeightPixels() / (scale > 0 ? scale : 1.0f);
+        const float d = LensDiameter(canvas->Size(), banner);
         _lensDiameter = d;
         l->sizeDelta = Vec2(d);
         if (engine::UiRect* r = rimLeft.Get()) r->anchoredPosition.x = -d * 0.5f + 1;

@@ -824,3 +824,19 @@ TEST_F(PlayerFixture, AShotIntoTheGroundRaisesDustWhereItStrikes) {
     EXPECT_GT(puff->transform()->Position().z, 8.0f) << "in front of the point";
     EXPECT_FALSE(targets[0].enemy->IsDead());
 }
+
+// The lens stays centred on the aim and its foot clears a banner along the bottom.
+TEST(ScopeLens, FitsTheShortSideAndClearsTheBanner) {
+    struct Case { Vec2 canvas; float banner; float diameter; };
+    const Case cases[] = {
+        {{1280, 720}, 0, 720},   // landscape, no banner: the short side
+        {{1280, 720}, 90, 540},  // foot at 360 - 270 = 90, the banner's top
+        {{540, 960}, 90, 540},   // portrait: room enough below
+        {{1280, 720}, 400, 0},   // a banner taller than half the screen leaves no lens, not a negative one
+    };
+    for (const Case& c : cases) {
+        float d = ScopeOverlay::LensDiameter(c.canvas, c.banner);
+        EXPECT_FLOAT_EQ(d, c.diameter) << c.canvas.x << "x" << c.canvas.y << " banner " << c.banner;
+        if (d > 0) EXPECT_LE(c.banner, c.canvas.y * 0.5f - d * 0.5f + 1e-3f) << "the lens's foot is above the banner";
+    }
+}

@@ -32,8 +32,11 @@ public:
     engine::Ref<engine::UiRect> reloadGauge;
     float hitMarkerSeconds = 0.3f;
 
-    // Lens diameter in canvas units for a canvas of this size.
-    static float LensDiameter(engine::Vec2 canvasSize) { return std::min(canvasSize.x, canvasSize.y); }
+    // Lens diameter in canvas units for a canvas of this size. The lens stays centred on the aim,
+    // so a banner along the bottom (its height in canvas units) takes the same strip at the top.
+    static float LensDiameter(engine::Vec2 canvasSize, float bannerHeight = 0) {
+        return std::max(0.0f, std::min(canvasSize.x, canvasSize.y - 2 * std::max(0.0f, bannerHeight)));
+    }
     // Shows the hit marker (a kill under the crosshair) for hitMarkerSeconds of real time.
     void ShowHitMarker();
     bool HitMarkerShown() const;
