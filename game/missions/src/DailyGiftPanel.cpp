@@ -191,6 +191,14 @@ void DailyGiftPanel::UpdateUI() {
         if (close) close->SetActive(!available);
         if (available)
             if (engine::UiText* t = textTimeDue.Get()) t->SetText("CLAIM NOW");
+        // The caption over the pill says what the pill holds: a ready gift or the time to the next one.
+        if (engine::UiText* t = textTimeDue.Get())
+            if (engine::Transform* pill = t->transform()->Parent())
+                if (engine::Transform* group = pill->Parent())
+                    for (engine::Transform* child : group->Children())
+                        if (child->gameObject()->Name() == "Caption")
+                            if (auto* caption = child->gameObject()->GetComponent<engine::UiText>())
+                                caption->SetText(available ? "YOUR GIFT IS READY" : "NEXT GIFT IN");
     }
     readyToClaim = available;
 }

@@ -18,10 +18,14 @@ TEST_F(DailyScene, FirstOpenOffersDayOneAtOnce) {
     EXPECT_TRUE(ClaimShown());
     EXPECT_FALSE(CloseShown());
     EXPECT_EQ(timeDue->text, "CLAIM NOW");
+    EXPECT_EQ(caption->text, "YOUR GIFT IS READY");
     EXPECT_EQ(panel->dailyRewardUis[0]->textDay->text, "Day 1");
     EXPECT_EQ(panel->dailyRewardUis[0]->textReward->text, "250 $");
     EXPECT_EQ(panel->dailyRewardUis[1]->itemName->text, "Desert Scout");
     EXPECT_FALSE(panel->dailyRewardUis[1]->textReward->gameObject()->ActiveSelf());
+    panel->Claim();
+    panel->UpdateUI();
+    EXPECT_EQ(caption->text, "NEXT GIFT IN") << "after the claim the pill counts down";
 }
 
 TEST_F(DailyScene, TheNextDayOpensAfterTwentyFourHoursAndAMissedDayStartsAgain) {

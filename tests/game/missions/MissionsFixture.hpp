@@ -67,6 +67,7 @@ struct DailyScene : MissionsFixture {
     game::DailyRewardController* controller = nullptr;
     game::DailyGiftPanel* panel = nullptr;
     engine::UiText* timeDue = nullptr;
+    engine::UiText* caption = nullptr;  // over the time pill
     engine::GameObject* countdownGroup = nullptr;
 
     static std::vector<game::Reward> Calendar() {
@@ -107,6 +108,8 @@ struct DailyScene : MissionsFixture {
         panel->buttonClaim = engine::Ref<engine::UiButton>(Child<engine::UiButton>(panel->gameObject(), "Claim"));
         panel->buttonClose = engine::Ref<engine::UiButton>(Child<engine::UiButton>(panel->gameObject(), "Close"));
         countdownGroup = Child<engine::UiImage>(panel->gameObject(), "Countdown")->gameObject();
+        caption = Child<engine::UiText>(countdownGroup, "Caption");
+        caption->SetText("NEXT GIFT IN");
         auto* inner = Child<engine::UiImage>(countdownGroup, "Pill");
         timeDue = Child<engine::UiText>(inner->gameObject(), "Time");
         panel->textTimeDue = engine::Ref<engine::UiText>(timeDue);
