@@ -65,6 +65,30 @@ void StoryPanel::Init() {
     BasePanel::Init();
     for (engine::GameObject* proto : {storyItemLandscape.Get(), storyItemPortrait.Get(), storyPageTemplate.Get()})
         if (proto) proto->SetActive(false);
+    if (!_tapHint) {
+        engine::GameObject* go = engine::GameObject::Create("TapHint", transform());
+        auto* r = go->AddComponent<engine::UiRect>();
+        r->anchorMin = {0.5f, 0};
+        r->anchorMax = {0.5f, 0};
+        r->anchoredPosition = {0, 260};  // above the banner's strip
+        r->sizeDelta = {700, 60};
+        auto* text = go->AddComponent<engine::UiText>();
+        text->SetText("TAP TO CONTINUE");
+        text->fontSize = 34;
+        text->bold = true;
+        text->alignment = engine::TextAnchor::MiddleCenter;
+        text->color = engine::Color{0.68f, 0.72f, 0.78f, 1};
+        text->raycastTarget = false;
+        _tapHint = engine::Ref<engine::UiText>(text);
+    }
+    _tapHint->gameObject()->SetActive(false);
+}
+
+void StoryPanel::Update() {
+    // Only once the text is all there: a tap while typing does nothing.
+    const StoryItem* item = _current.Get();
+    const bool waiting = _playing && item && item->TextComplete() && !item->IsClick();
+    if (engine::UiText* hint = _tapHint.Get(); hint && hint->gameObject()->ActiveSelf() != waiting) hint->gameObject()->SetActive(waiting);
 }
 
 void StoryPanel::OpenStory() {
@@ -126,6 +150,7 @@ engine::Routine StoryPanel::ShowStories() {
             block->SetActive(true);
             auto* item = block->GetComponent<StoryItem>();
             if (!item) continue;
+            _current = engine::Ref<StoryItem>(item);
             co_await item->InitStoryPart(data.storyText, data.storeSprite, data.portrait);
             co_await engine::Seconds(0.25f);
         }

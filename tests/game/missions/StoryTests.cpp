@@ -70,6 +70,22 @@ TEST_F(StoryScene, BlocksTypeLetterByLetterThenWaitThreeSecondsEach) {
     EXPECT_NEAR(t, 3.0f + 0.15f + 0.25f + 0.5f + 1.75f, 0.1f);
 }
 
+TEST_F(StoryScene, TheTapHintShowsOnlyWhileATypedBlockWaits) {
+    Build({StoryPage{0, {StoryData{{}, std::string(100, 'x'), false}}}, StoryPage{0, {StoryData{{}, "Second.", true}}}});
+    auto shown = [this] { return story->TapHint() && story->TapHint()->gameObject()->ActiveInHierarchy(); };
+    Frames(77 + 40, 0.01f);  // typing
+    ASSERT_EQ(Items().size(), 1u);
+    ASSERT_FALSE(Items()[0]->TextComplete());
+    EXPECT_FALSE(shown()) << "no hint while the text is typed";
+    Frames(70, 0.01f);
+    ASSERT_TRUE(Items()[0]->TextComplete());
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(story->TapHint()->text, "TAP TO CONTINUE");
+    Tap();
+    Frames(2, 0.01f);
+    EXPECT_FALSE(shown()) << "the tap has been taken";
+}
+
 TEST_F(StoryScene, ATapAfterTypingMovesOnAndPagesHideBehindTheNext) {
     Build({StoryPage{0, {StoryData{{}, "First page.", false}}}, StoryPage{0, {StoryData{Picture(), "Second.", true}}}});
     Frames(75 + 30, 0.01f);  // typed

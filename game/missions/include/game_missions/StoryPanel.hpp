@@ -63,11 +63,16 @@ public:
 
     bool IsPlaying() const { return _playing; }
     int PagesShown() const { return static_cast<int>(pages.size()); }
+    // "TAP TO CONTINUE" at the foot of the screen while a typed block waits for a tap.
+    engine::UiText* TapHint() const { return _tapHint.Get(); }
+    void Update() override;
     const char* TypeName() const override { return "StoryPanel"; }
 
 private:
     engine::Routine ShowStories();
     bool _playing = false;
+    engine::Ref<StoryItem> _current;
+    engine::Ref<engine::UiText> _tapHint;
 };
 
 }  // namespace game
