@@ -8,7 +8,11 @@ claims on record, and every item bought was paid for (and every payment bought o
 
 Prints one line per 50 runs and a summary; exits 1 on the first inconsistency
 (its data folder is kept and named). Shopping runs use a save of their own that
-starts with a random balance and gets a new one once the bot can buy nothing more."""
+starts with a random balance and gets a new one once the bot can buy nothing more.
+
+Last figures (3 at once, seeds 201, 211, 203): 1000 runs (372 play, 273 claim, 355 buy), 774 killed
+mid-run (302 while shopping); 2052 levels, 105 daily claims and 452 purchases landed over 91
+balances; 0 damaged saves, 0 inconsistencies."""
 import argparse
 import json
 import os
@@ -102,7 +106,8 @@ def main():
     started = time.time()
 
     def fail(run, why):
-        print("run %d: INCONSISTENT: %s (data folder kept: %s; last command: %s)" % (run, why, data, " ".join(cmd)))
+        print("run %d: INCONSISTENT: %s (data folder kept: %s; last command: %s)" %
+              (run, why, shop if mode == "buy" else data, " ".join(cmd)))
         sys.exit(1)
 
     def check_shop(run, before):
