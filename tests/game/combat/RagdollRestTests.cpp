@@ -85,14 +85,16 @@ TEST_F(RagdollRest, ARagdollDroppedOntoACoverBlockRestsOnTopOfIt) {
         EnemyController* e = SpawnEnemy("Characters/Enemy_Rifle", Vec3(0, 1.5f, 10), yaw);
         Shoot(Vec3(-10, 2.93f, 10), Vec3(1, 0, 0));
         ASSERT_TRUE(e->IsDead());
+        // The controller goes 1.25 s after death; the figure stays.
+        GameObject* body = e->gameObject();
         world.RunSeconds(6.0f);
-        Transform* hips = e->transform()->Find("hips");
+        Transform* hips = body->transform()->Find("hips");
         ASSERT_NE(hips, nullptr);
         EXPECT_GT(hips->Position().y, 1.0f) << "lies on the block";
         // The box-shaped parts stay on its top face: every corner.
         Transform* neck = hips->Find("spine/chest/neck");
         ASSERT_NE(neck, nullptr);
-        for (auto* mr : e->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+        for (auto* mr : body->GetComponentsInChildren<MeshRenderer>(true)) {
             // The face and hat stand out of the head's sphere.
             if (mr->primitive != PrimitiveType::Box || mr->transform()->IsChildOf(neck)) continue;
             for (int c = 0; c < 8; ++c) {
@@ -101,7 +103,7 @@ TEST_F(RagdollRest, ARagdollDroppedOntoACoverBlockRestsOnTopOfIt) {
                 EXPECT_GT(w.y, 0.97f) << mr->transform()->Parent()->gameObject()->Name() << " sinks into the block";
             }
         }
-        engine::Destroy(e->gameObject());
+        engine::Destroy(body);
         world.Frame(1.0f / 60);
     }
 }
