@@ -77,7 +77,7 @@ void Character::Init() {
     if (_initialised) return;
     _initialised = true;
 
-    // 1. The model under the third-person parent.
+    // The model under the third-person parent.
     if (thirdPersonParent) {
         engine::GameObject* model = nullptr;
         if (auto tmpl = engine::Assets::LoadTemplate(characterModelPath))
@@ -93,27 +93,27 @@ void Character::Init() {
                 m_Animator = engine::Ref<engine::Animator>(anim);
         }
     }
-    // 2.
+    // Follow the store's selection when it changes mid-scene.
     HookVisualEvent();
-    // 3.
+    // Body and capsule; the body never tips over.
     if (!m_Rigidbody) m_Rigidbody = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
     if (!m_Capsule) m_Capsule = engine::Ref<engine::CapsuleCollider>(GetComponent<engine::CapsuleCollider>());
     if (m_Rigidbody) m_Rigidbody->constraints = m_Rigidbody->constraints | engine::RigidbodyConstraints::FreezeRotation;
-    // 4.
+    // The third-person camera, and the first-person rig hidden until the scope opens.
     if (thirdPersonCameraObject && !thirdPersonCamera)
         thirdPersonCamera = engine::Ref<engine::Camera>(thirdPersonCameraObject->GetComponent<engine::Camera>());
     SetActive(firstPersonParent, false);
     SetActive(thirdPersonParent, false);
-    // 5.
+    // The agent stays off until the first run; the run state turns the character itself.
     _agent = engine::Ref<engine::NavMeshAgent>(GetComponent<engine::NavMeshAgent>());
     characterStatusData.health = 100;
     if (_agent) {
         _agent->updateRotation = false;  // the run state turns the character itself
         _agent->SetEnabled(false);
     }
-    // 6.
+    // Where the follow camera starts, to come back to after the scope.
     if (thirdPersonCameraObject) firstThirdPersonCameraPosition = thirdPersonCameraObject->transform()->LocalPosition();
-    // 7.
+    // The two states on one machine.
     StateMachine* m = CharacterStateMachine.get();
     ThirdPersonState.Init(this, m);
     FirstPersonState.Init(this, m);
@@ -165,9 +165,9 @@ void Character::ShowPointEnemies() {
 
 void Character::PrepareLevel(LevelProperty* level) {
     _level = engine::Ref<LevelProperty>(level);
-    // 1.
+    // A sniper level starts off the vehicle.
     if (vehicleParent) vehicleParent->gameObject()->SetActive(false);
-    // 2.
+    // Stand at the level's spawn point.
     if (level->playerSpawnPoint) {
         engine::Transform* spawn = level->playerSpawnPoint.Get();
         transform()->SetPositionAndRotation(spawn->Position(), spawn->Rotation());
@@ -178,7 +178,7 @@ void Character::PrepareLevel(LevelProperty* level) {
     _inLastPoint = false;
     _pointShootTrigger = false;
     _atCurrentPoint = false;
-    // 3.
+    // Every enemy hides until its point comes.
     totalEnemyCount = 0;
     for (EnemyController* e : engine::World::Current().FindObjectsOfType<EnemyController>()) {
         e->gameObject()->SetActive(false);
@@ -188,9 +188,9 @@ void Character::PrepareLevel(LevelProperty* level) {
         if (p)
             for (auto& e : p->enemyControllers)
                 if (e) e->gameObject()->SetActive(false);
-    // 4.
+    // A full magazine of the level's bullets.
     leftBulletCount = totalBulletCount = level->bulletCount;
-    // 5.
+    // The first point's enemies show.
     enemyControllers = (!points.empty() && points[0]) ? &points[0]->enemyControllers : nullptr;
     ShowPointEnemies();
 }
@@ -293,17 +293,17 @@ bool Character::CheckLastEnemy(EnemyController*) const {
 }
 
 void Character::NextPoint() {
-    // 1.
+    // Clear the blood screen of the last point.
     if (_bloodScreenId >= 0) engine::Tween::Cancel(_bloodScreenId);
     _bloodScreenId = -1;
     isBloodScreen = false;
     if (bloodScreenImage) bloodScreenImage->color.a = 0;
-    // 2.
+    // Move on to the next point.
     _pointShootTrigger = false;
     _destinationIndex += 1;
     _atCurrentPoint = false;
     characterStatusData.health = 100;
-    // 3.
+    // Its enemies, or the end of the run.
     if (_destinationIndex < static_cast<int>(points.size())) {
         PointController* p = points[_destinationIndex].Get();
         enemyControllers = p ? &p->enemyControllers : nullptr;
@@ -312,7 +312,7 @@ void Character::NextPoint() {
         if (!EnemyList().empty() && leftBulletCount <= 0)
             if (GameManager* gm = GameManager::Instance()) gm->GameOver(false, 1, 0, true, GameOverFailType::OutOfAmmo);
     } else {
-        // 4.
+        // No point left: the level is won.
         _destinationIndex = 0;
         SetAnimFloat("Forward", 0);
         SetAnimFloat("Turn", 0);
@@ -323,21 +323,21 @@ void Character::NextPoint() {
 
 void Character::GameOver(bool, int, int, GameOverFailType) {
     ++_levelSerial;
-    // 1.-3.
+    // Stop aiming and firing.
     _isLooping = false;
     FirstPersonState.ResetVerticalReaction();
     FirstPersonState.data.isReadyForFire = false;
     SetAnimFloat("Forward", 0);
     SetAnimFloat("Turn", 0);
-    // 4.
+    // Back to the run state, standing still.
     ChangeState(&ThirdPersonState);
-    // 5.
+    // Off the agent and out of the scope view.
     if (_agent) _agent->SetEnabled(false);
     SetActive(firstPersonParent, false);
     SetRigActive(true);
     if (vehicleAudioSource) vehicleAudioSource->Stop();
     SetActive(vehicleScopeCanvas, false);
-    // 6.
+    // The extra life starts once the hand-over is done.
     extraLifeAfterTransition = true;
 }
 
@@ -462,15 +462,15 @@ void Character::SetThirdPersonCameraValue(float multiple) {
 }
 
 void Character::UpdateVisual() {
-    // 1.
+    // Drop the weapons carried so far.
     DestroyChildren(firstPersonWeaponHolder.Get());
     DestroyChildren(thirdPersonWeaponHolder.Get());
-    // 2.
+    // Ask the store what is selected.
     Visual visual = SelectedVisual ? SelectedVisual() : Visual{};
     AssetController* assets = AssetController::Instance();
     std::string weaponsFolder = assets ? assets->weaponsPath : "Weapons";
     std::string scopesFolder = assets ? assets->scopesPath : "Scopes";
-    // 3.
+    // The selected skin's weapon model in both holders.
     std::shared_ptr<const engine::Template> weapon;
     if (assets) {
         weapon = assets->GetResource(weaponsFolder, visual.weaponSkin);
@@ -489,9 +489,9 @@ void Character::UpdateVisual() {
             w->transform()->SetLocalEulerAngles(engine::Vec3(-90, 90, 0));
         }
     }
-    // 4.
+    // The selected outfit on the body.
     if (characterCustomization) characterCustomization->OpenSkin(visual.outfitId);
-    // 5.
+    // The scope picture of the skin.
     if (scopeImage) {
         std::shared_ptr<engine::Image> picture;
         if (assets) {

@@ -119,20 +119,20 @@ void FirstPersonState::LoseOutOfAmmo() {
 
 engine::Routine FirstPersonState::Fire() {
     Character* c = character;
-    // 1.
+    // A bullet-camera shot is already on its way.
     if (c->characterStatusData.isBulletCamera) co_return;
     FirstPersonCameraController* cam = firstPersonCameraController.Get();
-    // 2.-3.
+    // Leave the zoom and spend the bullet.
     if (cam) cam->SetIsZooming(false);
     c->leftBulletCount = std::max(0, c->leftBulletCount - 1);
     ++_shotsFired;
     if (EventController* hub = EventController::Instance()) hub->OnBulletCountEvent.Raise(c->leftBulletCount, c->totalBulletCount);
-    // 4.
+    // Recoil and the shot sound.
     _isEmpty = true;
     _isShowingKillText = false;
     if (cam) cam->StartScopeVerticalReaction();
     if (c->audioController) c->audioController->PlayShootAudio();
-    // 5.
+    // With bullets left, the bolt is worked after the shot.
     if (c->leftBulletCount > 0) {
         engine::Ref<PlayerAudioController> audio = c->audioController;
         c->Invoke([audio] {
@@ -140,14 +140,14 @@ engine::Routine FirstPersonState::Fire() {
             if (audio) audio->PlayReloadAudio();
         }, 0.2f);
     }
-    // 6.
+    // What the centre of the scope hits, held by weak handle: a hit may be gone next frame.
     std::vector<engine::RaycastHit> raycastHits = CentreHits(c->firstPersonCamera.Get());
     std::vector<engine::Ref<engine::Collider>> alive;
     for (auto& h : raycastHits) alive.emplace_back(h.collider);
     int serial = c->LevelSerial();
-    // 7.
+    // Let the shot leave the barrel first.
     co_await engine::NextFrame();
-    // 8.
+    // A miss alerts the enemies, and an empty magazine loses the level.
     if (raycastHits.empty()) {
         c->TriggerEnemies();
         if (c->leftBulletCount < 1) LoseOutOfAmmo();
@@ -162,9 +162,9 @@ engine::Routine FirstPersonState::Fire() {
     std::vector<engine::Ref<engine::Collider>> filteredAlive;
     for (auto& h : filteredHitList) filteredAlive.emplace_back(h.collider);
     const bool shootingEnemy = shot.shootingEnemy, isSwatter = shot.isSwatter, isBaseShootable = shot.isBaseShootable;
-    // 10.
+    // One frame for the hit parts to settle before the results.
     co_await engine::NextFrame();
-    // 11.
+    // Badges, impacts and hits for every body the bullet passed.
     const KillTextType kind = shot.Badge();
     bool impactShown = false;
     Vec3 from = c->bulletSpawnTransform ? c->bulletSpawnTransform->Position() : c->transform()->Position();

@@ -99,13 +99,13 @@ void ThirdPersonState::Move() {
     engine::NavMeshAgent* agent = c->Agent();
     engine::Transform* t = c->transform();
     float dt = engine::Time::deltaTime;
-    // 1.
+    // An agent handed over at rest starts at walking speed.
     if (agent->speed == 0) agent->speed = data.m_standartSpeed;
-    // 2.
+    // The wanted move, at most unit length, in the character's own space.
     Vec3 m = agent->DesiredVelocity();
     if (glm::length(m) > 1) m = engine::Math::Normalize(m);
     m = t->InverseTransformDirection(m);
-    // 3.
+    // Ground check: note the surface normal and whether the feet touch.
     engine::RaycastHit ground;
     if (engine::Physics::Raycast(t->Position() + Vec3(0, 0.1f, 0), Vec3(0, -1, 0), ground, data.m_GroundCheckDistance,
                                  engine::Physics::DefaultRaycastLayers, engine::QueryTriggerInteraction::Ignore)) {
@@ -115,11 +115,11 @@ void ThirdPersonState::Move() {
         c->characterStatusData.isGrounded = false;
         data.m_GroundNormal = Vec3(0, 1, 0);
     }
-    // 4.
+    // Move along the ground and turn towards where the agent heads.
     Vec3 n = engine::Math::Normalize(data.m_GroundNormal);
     m = m - n * glm::dot(m, n);
     data.m_TurnAmount = std::atan2(m.x, m.z);
-    // 5.
+    // Walk, or run while the pointer is held and the point is more than 2 units away.
     float forwardTarget = m.z;
     float speedTarget = data.m_standartSpeed;
     float agentLeft = agent->RemainingDistance();
@@ -130,16 +130,16 @@ void ThirdPersonState::Move() {
         forwardTarget = m.z + 0.25f;
         speedTarget = data.m_runSpeed;
     }
-    // 6.
+    // Ease the animation and agent speeds towards their targets.
     data.m_ForwardAmount = engine::Math::MoveTowards(data.m_ForwardAmount, forwardTarget, 2 * dt);
     agent->speed = engine::Math::MoveTowards(agent->speed, speedTarget, 1 * dt);
-    // 7.-8.
+    // Stop the legs just before the point so the character does not skate into it.
     if (agentLeft < 0.25f) data.m_ForwardAmount = 0;
     data.m_MoveSpeedMultiplier = data.m_ForwardAmount;
-    // 9.
+    // Turn faster standing than moving.
     float turnSpeed = engine::Math::Lerp(data.m_StationaryTurnSpeed, data.m_MovingTurnSpeed, data.m_ForwardAmount);
     t->Rotate(Vec3(0, dt * turnSpeed * 2 * data.m_TurnAmount, 0), engine::Space::World);
-    // 10.
+    // Crouch while something low stands overhead; stand up to full height when clear.
     if (c->m_Capsule) {
         float r = c->m_Capsule->radius * ThirdPersonCharacterData::k_Half;
         Vec3 origin = (c->m_Rigidbody ? c->m_Rigidbody->Position() : t->Position()) + Vec3(0, r, 0);
@@ -158,7 +158,7 @@ void ThirdPersonState::Move() {
         }
         if (!c->characterStatusData.isCrouching && cast()) c->characterStatusData.isCrouching = true;
     }
-    // 11.
+    // Feed the animator.
     c->SetAnimFloat("Forward", data.m_ForwardAmount, 0.1f);
     c->SetAnimFloat("Turn", data.m_TurnAmount, 0.1f);
     if (c->m_Animator)

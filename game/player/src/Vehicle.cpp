@@ -175,7 +175,7 @@ void VehicleCameraController::Update() {
     engine::Transform* parent = firstPersonCameraParent.Get();
     if (!parent) return;
     const float dt = engine::Time::deltaTime;
-    // 1. The drag, in viewport units.
+    // The drag, in viewport units.
     if (engine::Input::GetPointer()) {
         engine::Vec2 v = engine::Input::PointerViewportPosition();
         if (engine::Input::GetPointerDown() || !_firstTouching) {
@@ -189,21 +189,21 @@ void VehicleCameraController::Update() {
         ClearDrag();
         _cameraLastLocalEulerAngles = parent->LocalEulerAngles();
     }
-    // 2. Idle sway.
+    // Idle sway.
     if (engine::Transform* sway = firstPersonSwayTransform.Get()) {
         sway->SetLocalEulerAngles({std::sin(_swayTime) * swayMultiple,
                                    swayAmountA * std::sin(_swayTime * swayAmountB + engine::Math::PI) * swayMultiple, 0});
     }
     _swayTime += dt;
     if (_swayTime >= 6.3f) _swayTime = 0;
-    // 3. Aim.
+    // Aim.
     const float h = static_cast<float>(engine::Input::ScreenHeight()), w = static_cast<float>(engine::Input::ScreenWidth());
     float pitch = Utils::ClampAngle(_cameraLastLocalEulerAngles.x - _touchDirection.y * h / 10, 0, 17.5f);
     float yaw = Utils::ClampAngle(_touchDirection.x * w / 10 + _cameraLastLocalEulerAngles.y, -15.5f, 15.5f);
     _aim = {pitch, yaw};
     engine::Quat target = engine::Math::Euler({pitch, yaw, _cameraLastLocalEulerAngles.z});
     parent->SetLocalRotation(engine::Math::Slerp(parent->LocalRotation(), target, 15 * dt));
-    // 4. The gun follows.
+    // The gun follows.
     if (Character* c = character.Get()) c->VehicleDrivingState.UpdateRotation(engine::Math::EulerAngles(target));
 }
 

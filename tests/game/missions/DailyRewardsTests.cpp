@@ -150,7 +150,7 @@ TEST_F(DailyScene, AClockSetBackNeitherCountsBelowZeroNorOpensASecondClaim) {
     panel->Claim();
     Later(-minutes{30 * 60});  // the player sets the clock back a day and a quarter
     panel->UpdateUI();
-    EXPECT_EQ(daily->availableReward, 0) << "the spec's absolute hours would open day 2 here";
+    EXPECT_EQ(daily->availableReward, 0) << "counting hours from the last claim by the old clock would open day 2 here";
     daily->ClaimPrize();
     EXPECT_EQ(store.money, 250);
     engine::Time::unscaledDeltaTime = 0;
