@@ -110,17 +110,23 @@ def main():
               (run, why, shop if mode == "buy" else data, " ".join(cmd)))
         sys.exit(1)
 
-    def check_shop(run, before):
-        damaged = [f for f in os.listdir(shop) if f.startswith("settings.damaged-")]
+    def open_save(run, folder, what):
+        # The save opens as it is: nothing was set aside, the file is sound.
+        damaged = [f for f in os.listdir(folder) if f.startswith("settings.damaged-")]
         if damaged:
-            fail(run, "the shopping save was set aside as damaged: %s" % damaged)
+            fail(run, "%s was set aside as damaged: %s" % (what, damaged))
         try:
-            now = snapshot(args.binary, shop)
-            check = integrity(shop)
+            # The game first (it rolls back a journal the kill left), then SQLite's own check.
+            now = snapshot(args.binary, folder)
+            check = integrity(folder)
         except Exception as e:  # noqa: BLE001 - any failure to read is the finding
-            fail(run, "the shopping save doesn't open: %s" % e)
+            fail(run, "%s doesn't open: %s" % (what, e))
         if check != "ok":
-            fail(run, "integrity check of the shopping save: %s" % check)
+            fail(run, "integrity check of %s: %s" % (what, check))
+        return now
+
+    def check_shop(run, before):
+        now = open_save(run, shop, "the shopping save")
         if now["money"] < 0:
             fail(run, "negative money %d" % now["money"])
         if not now["owned"] >= before["owned"]:
@@ -205,18 +211,7 @@ def main():
             if prev is not None:
                 fail(run, "the save is gone")
             continue  # killed before the game made its save: nothing to check yet
-        # The save opens as it is: nothing was set aside, the file is sound.
-        damaged = [f for f in os.listdir(data) if f.startswith("settings.damaged-")]
-        if damaged:
-            fail(run, "the save was set aside as damaged: %s" % damaged)
-        try:
-            # The game first (it rolls back a journal the kill left), then SQLite's own check.
-            now = snapshot(args.binary, data)
-            check = integrity(data)
-        except Exception as e:  # noqa: BLE001 - any failure to read is the finding
-            fail(run, "the save doesn't open: %s" % e)
-        if check != "ok":
-            fail(run, "integrity check: %s" % check)
+        now = open_save(run, data, "the save")
         if prev is not None:
             if now["level"] < prev["level"]:
                 fail(run, "the level went back from %d to %d" % (prev["level"], now["level"]))
