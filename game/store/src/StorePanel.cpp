@@ -510,7 +510,7 @@ void StorePanel::LateUpdate() {
     if (previewCamera && characterModelPanel && engine::Camera::ScreenWidth() > 0 && engine::Camera::ScreenHeight() > 0) {
         engine::Rect r = characterModelPanel->ScreenRect();
         const float w = static_cast<float>(engine::Camera::ScreenWidth()), h = static_cast<float>(engine::Camera::ScreenHeight());
-        previewCamera->rect = engine::Rect(r.x / w, r.y / h, r.width / w, r.height / h);
+        previewCamera->rect = engine::Rect{r.x / w, r.y / h, r.width / w, r.height / h};
     }
 }
 
