@@ -1,7 +1,5 @@
 #include "Screens.hpp"
 
-#include "StoreBot.hpp"
-
 #include <cstdio>
 
 #include "engine_core/GameObject.hpp"
@@ -81,7 +79,7 @@ void ScreenBot::Step() {
     game::BaseUIController* ui = game::BaseUIController::Instance();
     game::BasePanel* panel = ui ? ui->CurrentPanel() : nullptr;
     if (!panel) return;
-    if (StoreBotStep(panel, [this](UiRect* rect) { TapAt(rect); })) return;
+    if (_store.Step(panel, [this](UiRect* rect) { TapAt(rect); })) return;
     if (auto* gift = dynamic_cast<game::DailyGiftPanel*>(panel)) {
         if (Shown(gift->panelReward.Get())) {
             TapAt(RectOf(gift->buttonCloseReward.Get()));

@@ -5,6 +5,7 @@
 // first open contract).
 #include <string>
 
+#include "StoreBot.hpp"
 #include "engine_math/Glm.hpp"
 
 namespace engine {
@@ -35,6 +36,7 @@ public:
 
 private:
     void TapAt(engine::UiRect* rect);
+    StoreBot _store;
     bool _down = false;
     float _wait = 0;
     int _taps = 0;

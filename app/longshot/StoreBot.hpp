@@ -11,10 +11,18 @@ class BasePanel;
 
 namespace longshot {
 
-// When `panel` is the store, decides one tap (through `tap`) and returns true.
-// It buys the centred item when its buy button shows a price within the
-// balance, else moves the list on, else turns to the next tab; once every
-// page has been walked it only waits.
-bool StoreBotStep(game::BasePanel* panel, const std::function<void(engine::UiRect*)>& tap);
+// The screen bot's turns on the store. It buys the centred item when its buy
+// button shows a price within the balance, else moves the list on, else turns
+// to the next tab. Once every page has been walked it goes back to the weapons
+// and upgrades the one in use while the balance covers the next upgrade; then
+// it only waits.
+class StoreBot {
+public:
+    // When `panel` is the store, decides one tap (through `tap`) and returns true.
+    bool Step(game::BasePanel* panel, const std::function<void(engine::UiRect*)>& tap);
+
+private:
+    bool _upgrading = false;
+};
 
 }  // namespace longshot
