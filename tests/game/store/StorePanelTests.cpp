@@ -11,7 +11,9 @@
 #include "engine_ui/Ui.hpp"
 #include "game_player/CharacterModel.hpp"
 #include "game_player/Player.hpp"
+#include "game_services/AdsController.hpp"
 #include "game_store/StorePanel.hpp"
+#include "game_ui/UIController.hpp"
 #include "game_ui/GameUi.hpp"
 
 using namespace economy_test;
@@ -324,7 +326,15 @@ TEST_F(StoreScreen, ListsOfOneItem) {
     EXPECT_EQ(SkinButton(), "Selected");
 }
 
+// Stands in for the interface's alerts: records what the player is told.
+struct AlertRecorder : BaseUIController {
+    std::vector<std::string> alerts;
+    void SendAlert(const std::string& text, float) override { alerts.push_back(text); }
+};
+
 TEST_F(StoreScreen, RewardedButtonCompletesOnPayoutAndComesBackWhenTheAdFails) {
+    auto* alerts = engine::GameObject::Create("Interface")->AddComponent<AlertRecorder>();
+    ASSERT_EQ(BaseUIController::Instance(), alerts);
     store->progressDataList.progressData = {Entry(1, ProgressItemType::Outfit, 3, 0, 1)};
     store->IncreaseProgressValue();
     store->HalfUnlockProgressItem();
@@ -341,14 +351,30 @@ TEST_F(StoreScreen, RewardedButtonCompletesOnPayoutAndComesBackWhenTheAdFails) {
     fail();
     EXPECT_TRUE(rewarded->interactable);
     EXPECT_TRUE(store->GetOwnedOutfit(3)->isUnlockedForRewarded);
+    EXPECT_FALSE(store->GetOwnedOutfit(3)->isPurchased);
+    EXPECT_EQ(OutfitButton(), "Rewarded");
+    EXPECT_TRUE(alerts->alerts.empty());
+
+    // Without an ads facade the player is told, nothing is given and the button comes back.
+    StoreRewarded::Override = nullptr;
+    Press(rewarded);
+    EXPECT_EQ(alerts->alerts, (std::vector<std::string>{AdsController::kNoAdsAlert}));
+    EXPECT_TRUE(rewarded->interactable);
+    EXPECT_FALSE(store->GetOwnedOutfit(3)->isPurchased);
+    EXPECT_EQ(OutfitButton(), "Rewarded");
+
+    // A video watched to the end completes the outfit and puts it on, for free.
+    StoreRewarded::Override = [&](StoreRewarded::Kind, std::function<void()> s, std::function<void()> f) {
+        pay = std::move(s);
+        fail = std::move(f);
+    };
     Press(rewarded);
     pay();
     EXPECT_TRUE(store->GetOwnedOutfit(3)->isPurchased);
     EXPECT_EQ(store->GetCurrentOutfit()->id, 3);
     EXPECT_EQ(gm->TotalMoney(), 2000);
-    // Without an ads facade the player is told and the button comes back.
-    StoreRewarded::Override = nullptr;
-    store->UnlockWeapon(6, false, true, true, false);
+    Frames(1);
+    EXPECT_EQ(OutfitButton(), "Selected");
 }
 
 TEST_F(StoreScreen, AMissingPictureShowsAPlaceholderAndSaysWhich) {
