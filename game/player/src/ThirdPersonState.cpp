@@ -6,6 +6,7 @@
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_input/Input.hpp"
+#include "engine_platform/SettingsStore.h"
 #include "engine_physics/Physics.hpp"
 #include "engine_tween/Tween.hpp"
 #include "game_flow/EventController.hpp"
@@ -29,7 +30,7 @@ void ThirdPersonState::Enter() {
     data.m_OrigGroundCheckDistance = data.m_GroundCheckDistance;
     if (c->thirdPersonParent) c->thirdPersonParent->SetActive(true);
     if (c->thirdPersonCameraObject) c->thirdPersonCameraObject->SetActive(true);
-    _reachDestination = _waitScope = _isTap = _anyShownTapToRun = false;
+    _reachDestination = _waitScope = _isTap = _anyShownTapToRun = _sprinting = false;
     c->SetAnimBool("Aiming", false);
     if (c->GameIsOver()) {
         c->SetAnimFloat("Forward", 0);
@@ -65,6 +66,8 @@ float ThirdPersonState::RemainingPathLength() const {
 }
 
 void ThirdPersonState::ShowTapToRunText() {
+    // A player who has sprinted a few times knows how: the hint would only cover the view.
+    if (engine::Prefs::GetInt(SprintCountKey, 0) >= SprintsToLearn) return;
     if (RemainingPathLength() > 10) {
         _anyShownTapToRun = true;
         if (EventController* hub = EventController::Instance()) hub->OnShowTapToRun.Raise(true);
@@ -129,7 +132,13 @@ void ThirdPersonState::Move() {
         HideTapToRunText();
         forwardTarget = m.z + 0.25f;
         speedTarget = data.m_runSpeed;
+        if (!_sprinting) {
+            _sprinting = true;
+            const int sprints = engine::Prefs::GetInt(SprintCountKey, 0);
+            if (sprints < SprintsToLearn) engine::Prefs::SetInt(SprintCountKey, sprints + 1);
+        }
     }
+    if (!engine::Input::GetPointer()) _sprinting = false;
     // Ease the animation and agent speeds towards their targets.
     data.m_ForwardAmount = engine::Math::MoveTowards(data.m_ForwardAmount, forwardTarget, 2 * dt);
     agent->speed = engine::Math::MoveTowards(agent->speed, speedTarget, 1 * dt);

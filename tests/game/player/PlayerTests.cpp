@@ -482,6 +482,39 @@ TEST_F(PlayerFixture, ShortPathShowsNoRunHint) {
     EXPECT_TRUE(tapToRun.empty());
 }
 
+// The run hint teaches holding to sprint; once the player has sprinted three
+// times (in any runs, any levels) it stops showing.
+TEST_F(PlayerFixture, RunHintStopsOnceThePlayerHasSprintedThreeTimes) {
+    Build({40.0f}, 3);
+    Seconds(0.3f);
+    ASSERT_EQ(tapToRun, (std::vector<bool>{true}));
+    for (int sprint = 1; sprint <= 4; ++sprint) {
+        Input::InjectPointerDownViewport(Vec2(0.2f, 0.2f));
+        Seconds(0.3f);
+        Input::InjectPointerUpViewport(Vec2(0.2f, 0.2f));
+        Seconds(0.3f);
+        EXPECT_EQ(Prefs::GetInt(ThirdPersonState::SprintCountKey), std::min(sprint, 3)) << "sprint " << sprint;
+    }
+    EXPECT_EQ(tapToRun, (std::vector<bool>{true, false}));
+    ASSERT_GT(character->ThirdPersonState.RemainingPathLength(), 10.0f);
+    character->ThirdPersonState.ShowTapToRunText();  // as when the next path is ready
+    EXPECT_EQ(tapToRun, (std::vector<bool>{true, false})) << "shown again to a player who knows";
+}
+
+TEST_F(PlayerFixture, RunHintShowsUntilTheStoredSprintsReachThree) {
+    for (int stored : {0, 2, 3}) {
+        SCOPED_TRACE(stored);
+        tapToRun.clear();
+        Prefs::SetInt(ThirdPersonState::SprintCountKey, stored);
+        if (!character) Build({40.0f}, 3);
+        Seconds(0.2f);
+        character->ThirdPersonState.HideTapToRunText();
+        tapToRun.clear();
+        character->ThirdPersonState.ShowTapToRunText();
+        EXPECT_EQ(tapToRun, stored < 3 ? std::vector<bool>{true} : std::vector<bool>{});
+    }
+}
+
 TEST_F(PlayerFixture, TwoHitsStartOneOverlayTween) {
     Build({9.5f}, 3);
     character->OnHitPlayer();

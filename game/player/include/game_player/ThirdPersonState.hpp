@@ -37,8 +37,11 @@ public:
     engine::Routine Exit() override;
     const char* Name() const override { return "ThirdPersonState"; }
 
-    // Shows the run hint when the path left is longer than 10 units.
+    // Shows the run hint when the path left is longer than 10 units, until the
+    // player has sprinted SprintsToLearn times (counted in the stored settings).
     void ShowTapToRunText();
+    static constexpr const char* SprintCountKey = "SprintCount";
+    static constexpr int SprintsToLearn = 3;
     void HideTapToRunText();
     // -1 while the path is pending, invalid or empty; else the length along its corners.
     float RemainingPathLength() const;
@@ -62,6 +65,7 @@ private:
     bool _isTap = false;
     bool _isMoving = false;
     bool _isRotating = false;
+    bool _sprinting = false;  // the screen is held on this run
 };
 
 }  // namespace game
