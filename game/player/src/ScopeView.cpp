@@ -8,11 +8,18 @@
 #include "engine_core/World.hpp"
 #include "game_flow/EventController.hpp"
 #include "game_services/AdsController.hpp"
+#include "game_combat/BaseShootable.hpp"
+#include "game_combat/CivilianController.hpp"
+#include "game_combat/KillText.hpp"
 #include "game_player/Character.hpp"
 
 namespace game {
 
 using engine::Vec2;
+
+namespace {
+const engine::Color kWarningColor(1.0f, 0.62f, 0.12f, 1);  // amber: apart from the red dot and the blood
+}  // namespace
 
 void ScopeReloadGauge::Start() {
     if (!gauge) gauge = engine::Ref<engine::UiImage>(GetComponent<engine::UiImage>());
@@ -208,6 +215,21 @@ void ScopeOverlay::Build() {
     engine::UiImage* shell = AddImage(ct, "SpentCase", OverlayPictures::Shell(64), Vec2(70, 70), engine::Color::White);
     shell->gameObject()->SetActive(false);
     _shell = engine::Ref<engine::UiImage>(shell);
+    // Under the crosshair, clear of the reload gauge lower down.
+    engine::GameObject* warning = engine::GameObject::Create("CivilianWarning", lt);
+    auto* wr = warning->AddComponent<engine::UiRect>();
+    wr->sizeDelta = Vec2(420, 44);
+    wr->anchoredPosition = Vec2(0, -70);
+    auto* text = warning->AddComponent<engine::UiText>();
+    text->text = kCivilianWarning;
+    text->fontSize = 30;
+    text->bold = true;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->bestFit = true;
+    text->minFontSize = 14;
+    text->color = kWarningColor;
+    warning->SetActive(false);
+    _civilianWarning = engine::Ref<engine::UiText>(text);
     engine::UiImage* marker = AddImage(lt, "HitMarker", OverlayPictures::HitMarker(96), Vec2(84), engine::Color::White);
     marker->gameObject()->SetActive(false);
     _hitMarker = engine::Ref<engine::UiImage>(marker);
@@ -220,8 +242,34 @@ void ScopeOverlay::ShowHitMarker() {
 
 bool ScopeOverlay::HitMarkerShown() const { return _hitMarker && _hitMarker->gameObject()->ActiveSelf(); }
 
+bool ScopeOverlay::CivilianWarningShown() const {
+    return _civilianWarning && _civilianWarning->gameObject()->ActiveSelf();
+}
+
+void ScopeOverlay::UpdateCivilianWarning() {
+    if (!_character) _character = engine::Ref<Character>(engine::World::Current().FindObjectOfType<Character>(true));
+    bool civilian = false;
+    if (Character* c = _character.Get())
+        if (engine::Camera* cam = c->firstPersonCamera.Get(); cam && cam->gameObject()->ActiveInHierarchy()) {
+            // The very ray a shot would take now.
+            engine::Ray ray = cam->ViewportPointToRay(engine::Vec3(0.5f, 0.5f, 0));
+            for (const engine::RaycastHit& hit : CastShot(ray.origin, ray.direction))
+                if (auto* person = dynamic_cast<CivilianController*>(BaseShootable::Find(hit.gameObject()));
+                    person && !person->IsTrigger()) {
+                    civilian = true;
+                    break;
+                }
+        }
+    if (engine::UiText* w = _civilianWarning.Get(); w && w->gameObject()->ActiveSelf() != civilian) w->gameObject()->SetActive(civilian);
+    if (engine::UiImage* ring = _crosshairShadow.Get()) {
+        ring->color = civilian ? engine::Color(kWarningColor.r, kWarningColor.g, kWarningColor.b, 0.95f) : engine::Color(0, 0, 0, 0.75f);
+        if (auto* r = ring->GetComponent<engine::UiRect>()) r->sizeDelta = Vec2(civilian ? 30.0f : 22.0f);
+    }
+}
+
 void ScopeOverlay::LateUpdate() {
     Build();
+    UpdateCivilianWarning();
     engine::Canvas* canvas = GetComponentInParent<engine::Canvas>();
     engine::UiRect* l = lens.Get();
     if (canvas && l) {

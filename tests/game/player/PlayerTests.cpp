@@ -544,6 +544,44 @@ TEST_F(PlayerFixture, ScenePartLoadsTheCharacterWithItsCameras) {
     EXPECT_TRUE(c->killTextController.Get()) << "kill badge template";
 }
 
+// A shot goes through every body on its line, so the scope warns while a civilian
+// stands anywhere on it within the shot's reach, behind a wall or a target too.
+TEST_F(PlayerFixture, TheScopeWarnsWhileACivilianStandsOnTheLineOfFire) {
+    GameObject* part = SceneLoader::Instantiate("Scenes/Parts/Player");
+    ASSERT_NE(part, nullptr);
+    world.RunFrames(1);
+    auto* c = part->GetComponentInChildren<Character>(true);
+    ASSERT_NE(c, nullptr);
+    c->firstPersonParent->SetActive(true);
+    auto* overlay = part->GetComponentInChildren<ScopeOverlay>(true);
+    ASSERT_NE(overlay, nullptr);
+    const Vec3 eye = c->firstPersonCamera->transform()->Position();
+    const Vec3 ahead = c->firstPersonCamera->transform()->Forward();
+    auto* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition(eye + ahead * 15.0f);
+    wall->AddComponent<BoxCollider>()->size = Vec3(3, 3, 0.3f);
+    auto* person = GameObject::Create("Civilian");
+    person->tag = "Civilian";
+    person->AddComponent<BoxCollider>()->size = Vec3(0.6f, 1.8f, 0.6f);
+    auto* civilian = person->AddComponent<CivilianController>();
+    struct Case {
+        float distance, sideways;
+        bool warned;
+    };
+    for (Case k : {Case{40, 0, true}, Case{40, 2, false}, Case{190, 0, true}, Case{215, 0, false}, Case{8, 0, true}}) {
+        SCOPED_TRACE(k.distance);
+        SCOPED_TRACE(k.sideways);
+        person->transform()->SetPosition(eye + ahead * k.distance + c->firstPersonCamera->transform()->Right() * k.sideways);
+        Frames(2);
+        EXPECT_EQ(overlay->CivilianWarningShown(), k.warned);
+    }
+    // Once struck the level is lost already: no more warning.
+    person->transform()->SetPosition(eye + ahead * 40.0f);
+    civilian->OnEnemyShot(ahead, RaycastHit{});
+    Frames(2);
+    EXPECT_FALSE(overlay->CivilianWarningShown());
+}
+
 TEST_F(PlayerFixture, TutorialTriggerOpensBelowLevelTwentyAndAlwaysGoes) {
     Build({9.5f}, 3);
     CapsuleCollider* body = character->m_Capsule.Get();

@@ -8,6 +8,8 @@
 
 namespace game {
 
+class Character;
+
 class ScopeReloadGauge : public engine::Component {
 public:
     engine::Ref<engine::UiImage> gauge;  // the object's own image when empty
@@ -44,6 +46,10 @@ public:
     void ShowShotKick();
     bool ShotKickShown() const { return _kickTime < kKickSeconds; }
     static constexpr float kKickSeconds = 0.5f;
+    // A shot goes on through every body on its line: while a civilian stands anywhere on it the
+    // crosshair's ring turns amber and a label says so.
+    bool CivilianWarningShown() const;
+    static constexpr const char* kCivilianWarning = "CIVILIAN IN LINE OF FIRE";
 
     void Start() override;
     void LateUpdate() override;
@@ -51,11 +57,14 @@ public:
 
 private:
     void Build();
+    void UpdateCivilianWarning();
     bool _built = false;
     float _hitMarkerLeft = 0;
     engine::Ref<engine::UiImage> _vignette, _hitMarker, _crosshairShadow;
     engine::Ref<engine::UiRect> _rimTop, _rimBottom;
     engine::Ref<engine::UiImage> _flash, _shell;
+    engine::Ref<engine::UiText> _civilianWarning;
+    engine::Ref<Character> _character;
     float _kickTime = kKickSeconds;
     int _lastBullets = -1;
     float _lensDiameter = 720;
