@@ -260,23 +260,115 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuilder& geometry, const Nav
     unsigned char* data = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&p, &data, &dataSize)) return fail("building Detour data failed");
-
-    std::shared_ptr<NavMesh> mesh(new NavMesh());
-    mesh->_settings = s;
-    mesh->_polygons = sc.pmesh->npolys;
-    mesh->_mesh = dtAllocNavMesh();
-    if (!mesh->_mesh) {
-        dtFree(data);
-        return fail("out of memory for the mesh");
-    }
-    if (dtStatusFailed(mesh->_mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        return fail("Detour rejected the mesh data");
-    }
-    mesh->_query = dtAllocNavMeshQuery();
-    if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh, 2048))) return fail("query init failed");
+    std::vector<unsigned char> bytes(data, data + dataSize);
+    dtFree(data);
+    std::string why;
+    std::shared_ptr<NavMesh> mesh = Open(std::move(bytes), s, why);
+    if (!mesh) return fail(why);
     r.polygonCount = mesh->_polygons;
     return finish(mesh);
+}
+
+namespace {
+
+constexpr int kMaxTileItems = 1 << 20;
+
+// Whether tile data is laid out as Detour reads it: every count in range, the
+// sections adding up to the size, every index inside its array. Detour itself
+// only checks the magic and version, and would read past a damaged file.
+bool TileDataSound(const std::vector<unsigned char>& data, std::string& why) {
+    if (data.size() < sizeof(dtMeshHeader)) return why = "shorter than a tile header", false;
+    dtMeshHeader h;
+    std::memcpy(&h, data.data(), sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC) return why = "not Detour tile data", false;
+    if (h.version != DT_NAVMESH_VERSION) return why = "Detour tile data of another version", false;
+    for (int n : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount, h.detailTriCount,
+                  h.bvNodeCount})
+        if (n < 0 || n > kMaxTileItems) return why = "a count out of range", false;
+    if (h.offMeshConCount != 0) return why = "off-mesh connections are not made by this bake", false;
+    if (h.polyCount == 0 || h.detailMeshCount != h.polyCount) return why = "no polygons, or detail meshes not one per polygon", false;
+    auto a4 = [](std::size_t n) { return (n + 3) & ~static_cast<std::size_t>(3); };
+    const std::size_t header = a4(sizeof(dtMeshHeader));
+    const std::size_t verts = a4(sizeof(float) * 3 * static_cast<std::size_t>(h.vertCount));
+    const std::size_t polys = a4(sizeof(dtPoly) * static_cast<std::size_t>(h.polyCount));
+    const std::size_t links = a4(sizeof(dtLink) * static_cast<std::size_t>(h.maxLinkCount));
+    const std::size_t detailMeshes = a4(sizeof(dtPolyDetail) * static_cast<std::size_t>(h.detailMeshCount));
+    const std::size_t detailVerts = a4(sizeof(float) * 3 * static_cast<std::size_t>(h.detailVertCount));
+    const std::size_t detailTris = a4(4 * static_cast<std::size_t>(h.detailTriCount));
+    const std::size_t bvTree = a4(sizeof(dtBVNode) * static_cast<std::size_t>(h.bvNodeCount));
+    if (header + verts + polys + links + detailMeshes + detailVerts + detailTris + bvTree != data.size())
+        return why = "the sections do not add up to the data's size", false;
+    const unsigned char* at = data.data() + header + verts;
+    std::vector<dtPoly> polyList(static_cast<std::size_t>(h.polyCount));
+    std::memcpy(polyList.data(), at, sizeof(dtPoly) * polyList.size());
+    at += polys + links;
+    std::vector<dtPolyDetail> details(static_cast<std::size_t>(h.detailMeshCount));
+    std::memcpy(details.data(), at, sizeof(dtPolyDetail) * details.size());
+    at += detailMeshes + detailVerts;
+    const unsigned char* tris = at;
+    at += detailTris;
+    for (std::size_t i = 0; i < polyList.size(); ++i) {
+        const dtPoly& poly = polyList[i];
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return why = "a polygon with a bad corner count", false;
+        for (int k = 0; k < poly.vertCount; ++k)
+            if (poly.verts[k] >= h.vertCount) return why = "a polygon corner outside the vertices", false;
+        for (int k = 0; k < poly.vertCount; ++k) {
+            const unsigned short nei = poly.neis[k];
+            if (nei != 0 && (nei & DT_EXT_LINK) == 0 && nei > h.polyCount) return why = "a polygon neighbour outside the polygons", false;
+        }
+        const dtPolyDetail& d = details[i];
+        if (static_cast<long long>(d.vertBase) + d.vertCount > h.detailVertCount ||
+            static_cast<long long>(d.triBase) + d.triCount > h.detailTriCount)
+            return why = "a detail mesh outside the detail arrays", false;
+        for (unsigned t = 0; t < d.triCount; ++t)
+            for (int k = 0; k < 3; ++k)
+                if (tris[(d.triBase + t) * 4 + k] >= poly.vertCount + d.vertCount)
+                    return why = "a detail triangle corner outside its polygon", false;
+    }
+    std::vector<dtBVNode> nodes(static_cast<std::size_t>(h.bvNodeCount));
+    std::memcpy(nodes.data(), at, sizeof(dtBVNode) * nodes.size());
+    for (const dtBVNode& n : nodes)
+        if (n.i >= h.polyCount || n.i < -h.bvNodeCount) return why = "a bounding-volume node outside the tree", false;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<NavMesh> NavMesh::Open(std::vector<unsigned char> bytes, const NavBakeSettings& s, std::string& why) {
+    std::shared_ptr<NavMesh> mesh(new NavMesh());
+    mesh->_settings = s;
+    dtMeshHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    mesh->_polygons = h.polyCount;
+    // Detour links the tile up in place, so it gets a copy of its own.
+    auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
+    if (!copy) return why = "out of memory for the mesh", nullptr;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    mesh->_data = std::move(bytes);
+    mesh->_mesh = dtAllocNavMesh();
+    if (!mesh->_mesh) {
+        dtFree(copy);
+        return why = "out of memory for the mesh", nullptr;
+    }
+    if (dtStatusFailed(mesh->_mesh->init(copy, static_cast<int>(mesh->_data.size()), DT_TILE_FREE_DATA))) {
+        dtFree(copy);
+        return why = "Detour rejected the mesh data", nullptr;
+    }
+    mesh->_query = dtAllocNavMeshQuery();
+    if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh, 2048))) return why = "query init failed", nullptr;
+    return mesh;
+}
+
+std::shared_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& data, const NavBakeSettings& settings,
+                                           std::string* error) {
+    std::string why;
+    std::shared_ptr<NavMesh> mesh;
+    if (!(settings.agentRadius > 0) || !(settings.agentHeight > 0) || !(settings.cellSize > 0) || !(settings.cellHeight > 0))
+        why = "agent radius, agent height, cell size and cell height must be positive";
+    else if (TileDataSound(data, why))
+        mesh = Open(data, settings, why);
+    if (!mesh && error) *error = why;
+    return mesh;
 }
 
 // ---------------------------------------------------------------- queries

@@ -119,8 +119,15 @@ public:
     static std::shared_ptr<NavMesh> Bake(const NavMeshBuilder& geometry, const NavBakeSettings& settings,
                                          NavBakeReport* report = nullptr);
 
+    // A mesh from Detour tile data as Data gives it (a bake kept in a file).
+    // Null when the data is not whole, self-consistent tile data; `error` says why.
+    static std::shared_ptr<NavMesh> FromData(const std::vector<unsigned char>& data, const NavBakeSettings& settings,
+                                             std::string* error = nullptr);
+
     const NavBakeSettings& Settings() const { return _settings; }
     int PolygonCount() const { return _polygons; }
+    // The Detour tile data the mesh was made from (before Detour linked it up).
+    const std::vector<unsigned char>& Data() const { return _data; }
 
     // Nearest point of the mesh within maxDistance of point. The mesh has one
     // walkable area, so areaMask only needs to include it (-1 = all areas).
@@ -144,10 +151,13 @@ public:
 
 private:
     NavMesh() = default;
+    // Takes tile data Detour made (or that passed the checks of FromData).
+    static std::shared_ptr<NavMesh> Open(std::vector<unsigned char> bytes, const NavBakeSettings& settings, std::string& why);
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;
     NavBakeSettings _settings;
     int _polygons = 0;
+    std::vector<unsigned char> _data;
 };
 
 }  // namespace engine
