@@ -12,14 +12,21 @@
 int main(int argc, char** argv) {
     CLI::App app{"Checks every scene, template, level and configuration asset of a content folder."};
     std::string content = LS_CONTENT_DIR;
-    bool times = false;
+    bool times = false, writeNav = false;
     app.add_option("--content", content, "Content folder to check")->check(CLI::ExistingDirectory);
     app.add_flag("--times", times, "Print each level's build and navigation bake times");
+    app.add_flag("--write-nav", writeNav, "First bake every level's navigation mesh and write it beside the level (Levels/<name>.nav)");
     CLI11_PARSE(app, argc, argv);
 
     engine::Prefs::Use(engine::SettingsStore::InMemory());
     engine::Log::SetStderr(false);
     longshot_tools::RegisterContentTypes();
+    if (writeNav) {
+        std::vector<game::ContentProblem> failed;
+        auto written = game::WriteNavBakes(content, {}, &failed);
+        for (const auto& p : failed) std::cout << p.ToString() << "\n";
+        std::cout << written.size() << " navigation bakes written\n";
+    }
     game::ContentReport report = game::ValidateContent(content);
     engine::Log::SetEnabled(true);
     for (const auto& p : report.problems) std::cout << p.ToString() << "\n";

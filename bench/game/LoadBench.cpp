@@ -1,6 +1,7 @@
 // Level load: the level copied into the world and its navigation mesh, for every
-// shipped level; the first build of a level bakes, a retry finds the mesh in the
-// bake cache.
+// shipped level. The first build of a level reads the bake shipped beside it
+// (LoadLevel), a retry finds the mesh kept from the first (RetryLevel), and a
+// level without a usable bake, as an overlay's, bakes at load (BakeLevel).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -32,7 +33,9 @@ void Setup() {
     longshot::RegisterAllTypes();
 }
 
-void LoadLevel(benchmark::State& state, const std::string& name, bool retry) {
+enum class Mode { First, Retry, Bake };
+
+void LoadLevel(benchmark::State& state, const std::string& name, Mode mode) {
     Setup();
     World world;
     Physics::Install(world);
@@ -42,26 +45,37 @@ void LoadLevel(benchmark::State& state, const std::string& name, bool retry) {
         state.SkipWithError(("no level " + name).c_str());
         return;
     }
+    const auto source = mode == Mode::Bake ? game::LevelNavSource::Bake : game::LevelNavSource::ShippedOrBake;
     double bake = 0, build = 0;
-    int polygons = 0;
-    if (retry) {
+    int polygons = 0, fromFile = 0;
+    auto forget = [&] {
         Nav::ClearBakeCache();
+        game::LevelAssets::ClearCache();  // the shipped bakes read so far; `asset` stays alive
+    };
+    if (mode == Mode::Retry) {
+        forget();
         DestroyImmediate(game::BuildLevelContent(*asset).root);
     }
     for (auto _ : state) {
-        if (!retry) Nav::ClearBakeCache();
-        game::BuiltLevel level = game::BuildLevelContent(*asset);
+        if (mode != Mode::Retry) {
+            state.PauseTiming();
+            forget();
+            state.ResumeTiming();
+        }
+        game::BuiltLevel level = game::BuildLevelContent(*asset, source);
         bake += level.bake.milliseconds;
         build += level.instantiateMilliseconds;
         polygons = level.bake.polygonCount;
+        fromFile += level.navFromFile ? 1 : 0;
         state.PauseTiming();
         DestroyImmediate(level.root);
         state.ResumeTiming();
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["bake_ms"] = bake / n;
+    state.counters["nav_ms"] = bake / n;
     state.counters["copy_ms"] = build / n;
     state.counters["polygons"] = polygons;
+    state.counters["from_file"] = fromFile / n;
 }
 
 [[maybe_unused]] const bool registered = [] {
@@ -70,12 +84,10 @@ void LoadLevel(benchmark::State& state, const std::string& name, bool retry) {
         if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        benchmark::RegisterBenchmark(("LoadLevel/" + name).c_str(), [name](benchmark::State& s) { LoadLevel(s, name, false); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
-        benchmark::RegisterBenchmark(("RetryLevel/" + name).c_str(), [name](benchmark::State& s) { LoadLevel(s, name, true); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+        for (auto [label, mode] : {std::pair{"LoadLevel/", Mode::First}, {"RetryLevel/", Mode::Retry}, {"BakeLevel/", Mode::Bake}})
+            benchmark::RegisterBenchmark((label + name).c_str(), [name, mode](benchmark::State& s) { LoadLevel(s, name, mode); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
     }
     return true;
 }();

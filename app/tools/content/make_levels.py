@@ -1054,3 +1054,6 @@ for n in range(1,61):
     cat.append({'levelIndex':n,'levelName':L.name,'bulletCount':total+spare,'prizeMoney':prize})
     print(n,L.name,'enemies',total,'bullets',total+spare,'prize',prize)
 json.dump({'type':'LevelConfig','levelData':{'levelDataList':cat}},open(ROOT+'/Configs/LevelConfig.json','w'),indent=1)
+# Each level's navigation mesh ships baked beside it (Levels/<name>.nav); the validator refuses a bake
+# that no longer fits its level, so bake them again after writing the levels.
+print('now bake the navigation meshes: build/app/tools/longshot_validate --write-nav')

@@ -14,6 +14,7 @@
 #include "engine_data/Register.hpp"
 #include "engine_data/Types.hpp"
 #include "engine_nav/Nav.hpp"
+#include "engine_nav/NavBakeFile.hpp"
 #include "engine_nav/NavMeshAgent.hpp"
 #include "engine_physics/Physics.hpp"
 #include "engine_platform/Paths.h"
@@ -51,6 +52,8 @@ constexpr float kScopeHeight = 1.6f;  // the scope view sits this high above the
 
 struct Checker {
     ContentReport report;
+    std::filesystem::path contentRoot;
+    bool alone = false;  // the content is checked on its own (the shipped content), not laid over another
     std::map<std::string, std::string> layouts;  // where the points and their enemies stand -> the first level laid out so
 
     // Two levels with the same points and enemies in the same places are one level under two names.
@@ -240,6 +243,38 @@ struct Checker {
         return "nothing (the ray misses it)";
     }
 
+    // The bake beside a level must be the one a load would bake now: same input
+    // (key), same mesh. Content laid over another may leave bakes out (its
+    // levels bake at load); the shipped content may not.
+    void CheckShippedBake(const std::string& name, const BuiltLevel& built) {
+        const std::string file = LevelNavFile(name);
+        const std::filesystem::path where = contentRoot / file;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(where, ec)) {
+            if (alone && built.navMesh)
+                Add(file, "", "", "missing: the level has no navigation bake beside it, so every load bakes (" + kWriteBakes + ")");
+            return;
+        }
+        std::ifstream in(where, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        engine::NavBakeFile shipped;
+        std::string field, why;
+        if (!engine::NavBakeFile::Decode(bytes, shipped, &field, &why)) {
+            Add(file, "", field, why + " (" + kWriteBakes + ")");
+            return;
+        }
+        if (shipped.key != built.navKey) {
+            Add(file, "", "key", "baked from other geometry or settings than the level has now, so loads bake (" + kWriteBakes + ")");
+            return;
+        }
+        if (!built.navMesh) return;  // the level's own problem says why
+        if (!(shipped.settings == built.navMesh->Settings()))
+            Add(file, "", "settings", "not the settings a bake of the level uses now (" + kWriteBakes + ")");
+        else if (shipped.data != built.navMesh->Data())
+            Add(file, "", "data", "differs from a bake of the level now (" + kWriteBakes + ")");
+    }
+    static inline const std::string kWriteBakes = "write it again with longshot_validate --write-nav";
+
     void CheckLevel(const std::string& name) {
         const std::string file = "Levels/" + name + ".json";
         std::string error;
@@ -252,11 +287,12 @@ struct Checker {
         FreshWorld(world);
         BuiltLevel built;
         try {
-            built = BuildLevelContent(*asset);
+            built = BuildLevelContent(*asset, LevelNavSource::Bake);
         } catch (const std::exception& e) {
             AddError(file, e);
             return;
         }
+        CheckShippedBake(name, built);
         report.levels.push_back({name, built.instantiateMilliseconds, built.bake.milliseconds, built.bake.polygonCount});
         LevelProperty* level = built.property;
         const std::string rootName = built.root->Name();
@@ -359,6 +395,8 @@ void AddContentCheck(const std::string& name, ContentCheck check) {
 ContentReport ValidateContent(const std::filesystem::path& contentRoot, const std::vector<std::filesystem::path>& baseRoots) {
     namespace fs = std::filesystem;
     Checker checker;
+    checker.contentRoot = contentRoot;
+    checker.alone = baseRoots.empty();
     auto savedRoots = engine::Paths::ContentRoots();
     std::vector<std::filesystem::path> roots{contentRoot};
     roots.insert(roots.end(), baseRoots.begin(), baseRoots.end());
@@ -453,6 +491,62 @@ ContentReport ValidateContent(const std::filesystem::path& contentRoot, const st
     engine::Assets::ClearCache();
     engine::Paths::SetContentRoots(savedRoots);
     return checker.report;
+}
+
+std::vector<std::string> WriteNavBakes(const std::filesystem::path& contentRoot, const std::vector<std::filesystem::path>& baseRoots,
+                                       std::vector<ContentProblem>* problems) {
+    namespace fs = std::filesystem;
+    auto savedRoots = engine::Paths::ContentRoots();
+    std::vector<fs::path> roots{contentRoot};
+    roots.insert(roots.end(), baseRoots.begin(), baseRoots.end());
+    engine::Paths::SetContentRoots(roots);
+    engine::Assets::ClearCache();
+    LevelAssets::ClearCache();
+    std::vector<std::string> written;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(contentRoot / "Levels", ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    auto problem = [&](const std::string& file, const std::string& why) {
+        if (problems) problems->push_back({file, "", "", why});
+    };
+    for (const std::string& name : names) {
+        std::string error;
+        auto asset = LevelAssets::Load(name, &error);
+        if (!asset) {
+            problem("Levels/" + name + ".json", error);
+            continue;
+        }
+        std::unique_ptr<engine::World> world;
+        Checker::FreshWorld(world);
+        try {
+            BuiltLevel built = BuildLevelContent(*asset, LevelNavSource::Bake);
+            if (!built.navMesh) {
+                problem("Levels/" + name + ".json", "no navigation mesh: " + built.bake.error);
+                continue;
+            }
+            engine::NavBakeFile file;
+            file.key = built.navKey;
+            file.settings = built.navMesh->Settings();
+            file.data = built.navMesh->Data();
+            const std::vector<unsigned char> bytes = file.Encode();
+            const std::string path = LevelNavFile(name);
+            std::ofstream out(contentRoot / path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                problem(path, "can't be written");
+                continue;
+            }
+            written.push_back(path);
+        } catch (const std::exception& e) {
+            problem("Levels/" + name + ".json", e.what());
+        }
+    }
+    LevelAssets::ClearCache();
+    engine::Assets::ClearCache();
+    engine::Paths::SetContentRoots(savedRoots);
+    return written;
 }
 
 }  // namespace game

@@ -1,12 +1,17 @@
 #include "game_levels/LevelAssets.hpp"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Transform.hpp"
+#include "engine_data/Assets.hpp"
 #include "engine_data/Register.hpp"
 #include "engine_nav/Nav.hpp"
+#include "engine_nav/NavBakeFile.hpp"
+#include "engine_platform/Log.h"
 #include "engine_nav/NavMeshAgent.hpp"
 #include "engine_physics/Physics.hpp"
 #include "game_combat/BaseShootable.hpp"
@@ -103,7 +108,24 @@ std::shared_ptr<LevelAsset> LevelAssets::Of(const LevelProperty* property) {
     return nullptr;
 }
 
-void LevelAssets::ClearCache() { Cache().clear(); }
+namespace {
+
+// Shipped bakes read this run, by level name, with the key they were read for.
+struct ShippedBake {
+    std::uint64_t key = 0;
+    std::shared_ptr<engine::NavMesh> mesh;
+};
+std::map<std::string, ShippedBake>& ShippedBakes() {
+    static std::map<std::string, ShippedBake> bakes;
+    return bakes;
+}
+
+}  // namespace
+
+void LevelAssets::ClearCache() {
+    Cache().clear();
+    ShippedBakes().clear();
+}
 
 engine::NavBakeSettings LevelNavSettings() {
     engine::NavBakeSettings s;
@@ -173,9 +195,8 @@ engine::NavBakeSettings LevelNavSettingsFine() {
 
 }  // namespace
 
-std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report, bool* bakedTwice) {
-    if (bakedTwice) *bakedTwice = false;
-    engine::NavMeshBuilder builder;
+LevelNavInput LevelNavGeometry(engine::GameObject* root) {
+    LevelNavInput in;
     std::vector<engine::NavBox> boxes;
     for (engine::BoxCollider* box : root->GetComponentsInChildren<engine::BoxCollider>()) {
         if (!IsStaticGeometry(*box)) continue;
@@ -186,14 +207,27 @@ std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engi
         b.rotation = t->Rotation();
         boxes.push_back(b);
     }
-    builder.AddBoxes(boxes);
-    engine::NavBakeSettings fast = LevelNavSettings();
+    in.geometry.AddBoxes(boxes);
+    in.settings = LevelNavSettings();
     // A level known to need finer cells says so and is baked once at its size.
     if (auto* level = root->GetComponent<LevelProperty>(); level && level->navCellSize > 0.0f)
-        fast.cellSize = level->navCellSize;
-    fast.useBounds = WalkedArea(root, fast.boundsMin, fast.boundsMax);
+        in.settings.cellSize = level->navCellSize;
+    in.settings.useBounds = WalkedArea(root, in.settings.boundsMin, in.settings.boundsMax);
+    return in;
+}
+
+std::string LevelNavFile(const std::string& levelName) { return "Levels/" + levelName + ".nav"; }
+
+std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report, bool* bakedTwice) {
+    return BakeLevelNavMesh(root, LevelNavGeometry(root), report, bakedTwice);
+}
+
+std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, const LevelNavInput& in,
+                                                  engine::NavBakeReport* report, bool* bakedTwice) {
+    if (bakedTwice) *bakedTwice = false;
+    const engine::NavBakeSettings& fast = in.settings;
     engine::NavBakeReport first;
-    auto mesh = engine::Nav::Bake(builder, fast, &first);
+    auto mesh = engine::Nav::Bake(in.geometry, fast, &first);
     engine::NavBakeSettings fine = LevelNavSettingsFine();
     if ((mesh && RouteWalkable(*mesh, root)) || fast.cellSize <= fine.cellSize) {
         if (report) *report = first;
@@ -205,13 +239,44 @@ std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engi
     fine.boundsMin = fast.boundsMin;
     fine.boundsMax = fast.boundsMax;
     engine::NavBakeReport second;
-    auto fineMesh = engine::Nav::Bake(builder, fine, &second);
+    auto fineMesh = engine::Nav::Bake(in.geometry, fine, &second);
     second.milliseconds += first.milliseconds;
     if (report) *report = second;
     return fineMesh ? fineMesh : mesh;
 }
 
-BuiltLevel BuildLevelContent(const LevelAsset& asset) {
+std::shared_ptr<engine::NavMesh> LoadShippedNavMesh(const std::string& levelName, std::uint64_t key, std::string* refused) {
+    if (refused) refused->clear();
+    auto& bakes = ShippedBakes();
+    if (auto it = bakes.find(levelName); it != bakes.end() && it->second.key == key) return it->second.mesh;
+    const std::string path = LevelNavFile(levelName);
+    auto refuse = [&](const std::string& field, const std::string& why) -> std::shared_ptr<engine::NavMesh> {
+        if (refused) *refused = path + ": " + (field.empty() ? "" : field + ": ") + why;
+        return nullptr;
+    };
+    if (!engine::Assets::IsSafeName(levelName)) return nullptr;
+    std::string denied;
+    auto where = engine::Assets::Resolve(path, &denied);
+    if (!where) return denied.empty() ? nullptr : refuse("", denied);
+    std::ifstream in(*where, std::ios::binary);
+    std::string bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*where, ec);
+    if (ec || !in) return refuse("", "can't be read");
+    if (size > engine::NavBakeFile::kMaxBytes) return refuse("data", "larger than " + std::to_string(engine::NavBakeFile::kMaxBytes) + " bytes");
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    engine::NavBakeFile file;
+    std::string field, why;
+    if (!engine::NavBakeFile::Decode(bytes, file, &field, &why)) return refuse(field, why);
+    // Another key is a bake of other geometry or settings (the level changed, or an overlay replaced it).
+    if (file.key != key) return refuse("key", "baked from other geometry or settings than the level has now");
+    auto mesh = engine::NavMesh::FromData(file.data, file.settings, &why);
+    if (!mesh) return refuse("data", why);
+    bakes[levelName] = ShippedBake{key, mesh};
+    return mesh;
+}
+
+BuiltLevel BuildLevelContent(const LevelAsset& asset, LevelNavSource nav) {
     BuiltLevel built;
     auto start = std::chrono::steady_clock::now();
     engine::GameObject* root = engine::SceneLoader::Instantiate(*asset.level, nullptr);
@@ -238,7 +303,24 @@ BuiltLevel BuildLevelContent(const LevelAsset& asset) {
         throw;
     }
     built.instantiateMilliseconds = MillisecondsSince(start);
-    built.navMesh = BakeLevelNavMesh(built.root, &built.bake, &built.bakedTwice);
+    auto navStart = std::chrono::steady_clock::now();
+    LevelNavInput input = LevelNavGeometry(built.root);
+    built.navKey = engine::NavBakeKey(input.geometry, input.settings);
+    if (nav == LevelNavSource::ShippedOrBake) {
+        std::string refused;
+        if (auto mesh = LoadShippedNavMesh(asset.name, built.navKey, &refused)) {
+            if (engine::World::Exists()) engine::Nav::SetCurrent(mesh);
+            built.navMesh = mesh;
+            built.navFromFile = true;
+            built.bake.ok = true;
+            built.bake.triangleCount = input.geometry.TriangleCount();
+            built.bake.polygonCount = mesh->PolygonCount();
+            built.bake.milliseconds = MillisecondsSince(navStart);
+            return built;
+        }
+        if (!refused.empty()) engine::Log::Warning("Level " + asset.name + ": navigation bake not used, baking at load: " + refused);
+    }
+    built.navMesh = BakeLevelNavMesh(built.root, input, &built.bake, &built.bakedTwice);
     return built;
 }
 

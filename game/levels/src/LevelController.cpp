@@ -151,7 +151,8 @@ bool LevelController::BuildLevel(LevelProperty* assetProperty) {
         GameLogger::LogWarning("LevelController : no navigation mesh for " + built.root->Name() + ": " + built.bake.error);
     GameLogger::LogMessage("LevelController : " + built.root->Name() + " built in " + std::to_string(_buildMs) +
                            " ms, navigation " + std::to_string(_bakeMs) + " ms (" +
-                           std::to_string(built.bake.polygonCount) + " polygons)");
+                           std::to_string(built.bake.polygonCount) + " polygons, " +
+                           (built.navFromFile ? "from its bake" : "baked") + ")");
     if (!character) character = engine::Ref<Character>(engine::World::Current().FindObjectOfType<Character>(true));
     if (Character* c = character.Get()) c->SetLevel(built.property);
     if (BaseEventController* hub = BaseEventController::Instance()) hub->afterLevelCreateEvent.Raise();

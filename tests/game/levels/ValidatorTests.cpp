@@ -4,6 +4,9 @@
 #include <functional>
 #include <iterator>
 
+#include <cstring>
+
+#include "engine_nav/NavBakeFile.hpp"
 #include "game_levels/ContentValidator.hpp"
 
 using nlohmann::json;
@@ -321,4 +324,82 @@ TEST_F(ValidatorTest, InALevelWithWaterAnEnemysColliderNeedsARigidBody) {
     r = Run();
     EXPECT_TRUE(Has(r, "Stray", "Rigidbody", "needs a rigid body")) << All(r);
     EXPECT_FALSE(Has(r, "Enemy_1", "Rigidbody", "")) << "the shipped enemy's limbs have theirs\n" << All(r);
+}
+
+TEST_F(ValidatorTest, ALevelsNavigationBakeMustBeWhatALoadWouldBakeNow) {
+    content.Write("Levels/Fixture", GoodLevel());
+    content.Write("Environments/Fixture", Environment());
+    std::vector<game::ContentProblem> failed;
+    auto written = game::WriteNavBakes(content.dir, {LS_CONTENT_DIR}, &failed);
+    ASSERT_EQ(written, std::vector<std::string>{"Levels/Fixture.nav"}) << failed.size();
+    const auto navPath = content.dir / "Levels/Fixture.nav";
+    std::ifstream in(navPath, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    auto r = Run();
+    EXPECT_TRUE(r.problems.empty()) << All(r);
+
+    engine::NavBakeFile file;
+    ASSERT_TRUE(engine::NavBakeFile::Decode(good, file));
+    auto encode = [](const engine::NavBakeFile& f) {
+        auto bytes = f.Encode();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    engine::NavBakeFile otherMesh = file;  // whole and self-consistent, but not this level's mesh
+    float y;
+    std::memcpy(&y, otherMesh.data.data() + 104, sizeof y);  // past the 100-byte tile header: the first vertex's height
+    y += 0.5f;
+    std::memcpy(otherMesh.data.data() + 104, &y, sizeof y);
+    engine::NavBakeFile otherSettings = file;
+    otherSettings.settings.cellHeight = 0.2f;
+    struct Case {
+        const char* what;
+        json environment;
+        std::string bake;
+        const char* field;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a crate added to the level", Environment({Box("Crate", {2, 0.5, 6}, {1, 1, 1})}), good, "key", "other geometry"},
+        {"another file", Environment(), "{}", "magic", "not a navigation bake"},
+        {"a damaged byte", Environment(), good.substr(0, good.size() - 1) + "?", "data", "checksum"},
+        {"another mesh under the key", Environment(), encode(otherMesh), "data", "differs from a bake"},
+        {"other settings under the key", Environment(), encode(otherSettings), "settings", "not the settings"},
+    };
+    for (const Case& c : cases) {
+        content.Write("Environments/Fixture", c.environment);
+        std::ofstream(navPath, std::ios::binary | std::ios::trunc) << c.bake;
+        engine::Nav::ClearBakeCache();
+        r = Run();
+        bool found = false;
+        for (const auto& p : r.problems)
+            found = found || (p.file == "Levels/Fixture.nav" && p.field == c.field && p.message.find(c.says) != std::string::npos &&
+                              p.message.find("--write-nav") != std::string::npos);
+        EXPECT_TRUE(found) << c.what << "\n" << All(r);
+    }
+    // Written again, the bake fits the changed level.
+    content.Write("Environments/Fixture", cases[0].environment);
+    game::WriteNavBakes(content.dir, {LS_CONTENT_DIR});
+    r = Run();
+    EXPECT_TRUE(r.problems.empty()) << All(r);
+}
+
+TEST_F(ValidatorTest, ContentCheckedOnItsOwnNeedsABakeBesideEveryLevelAnOverlayDoesNot) {
+    json level = GoodLevel();
+    level["children"].erase(2);  // no enemy: nothing from the shipped content
+    level["children"][1]["components"][0]["enemyControllers"] = json::array();
+    content.Write("Levels/Fixture", level);
+    content.Write("Environments/Fixture", Environment());
+    auto missing = [](const game::ContentReport& r) {
+        for (const auto& p : r.problems)
+            if (p.file == "Levels/Fixture.nav" && p.message.find("missing") != std::string::npos) return true;
+        return false;
+    };
+    auto alone = game::ValidateContent(content.dir);
+    EXPECT_TRUE(missing(alone)) << All(alone);
+    EXPECT_FALSE(missing(Run())) << "an overlay's level bakes at load";
+    game::WriteNavBakes(content.dir);
+    alone = game::ValidateContent(content.dir);
+    EXPECT_FALSE(missing(alone)) << All(alone);
+    EXPECT_FALSE(Has(alone, "", "", "navigation bake")) << All(alone);
 }

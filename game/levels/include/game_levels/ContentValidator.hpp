@@ -47,7 +47,17 @@ void AddContentCheck(const std::string& name, ContentCheck check);
 // Checks every .json file under `contentRoot`. Templates those files use are
 // looked up in `contentRoot` first, then in `baseRoots` (a mod or fixture laid
 // over the shipped content). Uses its own scratch worlds.
+// Each level's navigation bake, which loads read instead of baking, must be
+// beside it ("Levels/<name>.nav") and be what a bake gives now; content laid
+// over another (`baseRoots` given) may leave bakes out.
 ContentReport ValidateContent(const std::filesystem::path& contentRoot,
                               const std::vector<std::filesystem::path>& baseRoots = {});
+
+// Bakes every level under `contentRoot`/Levels and writes its bake beside it;
+// returns the content paths written. Levels that give no mesh are left out and
+// listed in `problems`.
+std::vector<std::string> WriteNavBakes(const std::filesystem::path& contentRoot,
+                                       const std::vector<std::filesystem::path>& baseRoots = {},
+                                       std::vector<ContentProblem>* problems = nullptr);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // Level assets: a JSON template per level under "Levels/", whose root carries
 // a LevelProperty. The looked-up LevelProperty of an asset is shared for the
 // run (the catalogue's bullets and prize are written onto it), as the game expects.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,16 +42,42 @@ struct BuiltLevel {
     LevelProperty* property = nullptr;
     engine::GameObject* environment = nullptr;
     std::shared_ptr<engine::NavMesh> navMesh;
-    engine::NavBakeReport bake;
+    engine::NavBakeReport bake;    // also for a mesh read from its file (the time is the read)
     double instantiateMilliseconds = 0;
-    bool bakedTwice = false;  // the route failed at the level's cell size
+    bool bakedTwice = false;       // the route failed at the level's cell size
+    bool navFromFile = false;      // the mesh came from the bake shipped beside the level
+    std::uint64_t navKey = 0;      // NavBakeKey of the level's geometry and settings
 };
+
+// Where a build takes its navigation mesh from: the bake shipped beside the
+// level when it was made from the same geometry and settings (else a bake), or
+// always a bake (the validator, the bake writer).
+enum class LevelNavSource { ShippedOrBake, Bake };
 
 // Builds a level in the current world: a copy of the asset at the origin named
 // "Created_" + the asset object's name, the environment as its child at the
 // authored offset, the asset's bullets and prize copied on, and the navigation
-// mesh baked from the static box colliders. Throws engine::ContentError on bad content.
-BuiltLevel BuildLevelContent(const LevelAsset& asset);
+// mesh, read from "Levels/<name>.nav" or baked from the static box colliders.
+// Throws engine::ContentError on bad content.
+BuiltLevel BuildLevelContent(const LevelAsset& asset, LevelNavSource nav = LevelNavSource::ShippedOrBake);
+
+// What a level's navigation mesh is baked from: the static box colliders and
+// the level's settings, bounded to the walked area.
+struct LevelNavInput {
+    engine::NavMeshBuilder geometry;
+    engine::NavBakeSettings settings;
+};
+LevelNavInput LevelNavGeometry(engine::GameObject* root);
+
+// The content path of a level's shipped bake: "Levels/<name>.nav".
+std::string LevelNavFile(const std::string& levelName);
+
+// The mesh of the bake shipped for a level, when its file is whole and was
+// baked for `key`; kept for the run, so a retry reads nothing. Null otherwise:
+// no file (`refused` empty), or a file that can't be used (`refused` names the
+// file, its field and why).
+std::shared_ptr<engine::NavMesh> LoadShippedNavMesh(const std::string& levelName, std::uint64_t key,
+                                                    std::string* refused = nullptr);
 
 // Bakes the current world's navigation mesh from the static, solid box
 // colliders under `root` (not triggers, no rigid body, not on enemies,
@@ -60,5 +87,7 @@ BuiltLevel BuildLevelContent(const LevelAsset& asset);
 // from the bake cache.
 std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, engine::NavBakeReport* report,
                                                   bool* bakedTwice = nullptr);
+std::shared_ptr<engine::NavMesh> BakeLevelNavMesh(engine::GameObject* root, const LevelNavInput& input,
+                                                  engine::NavBakeReport* report, bool* bakedTwice = nullptr);
 
 }  // namespace game
