@@ -34,7 +34,7 @@ void LevelFrame(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // LS_BENCH_LEVEL plays another level.
     const int level = std::getenv("LS_BENCH_LEVEL") ? std::atoi(std::getenv("LS_BENCH_LEVEL")) : static_cast<int>(state.range(0));
-    std::vector<double> run, scope;
+    std::vector<double> run, scope, runDraws, scopeDraws, runTris, scopeTris, scopeCams;
     for (auto _ : state) {
         auto dir = std::filesystem::temp_directory_path() / ("ls_bench_frame_" + std::to_string(level));
         std::filesystem::remove_all(dir);
@@ -55,6 +55,10 @@ void LevelFrame(benchmark::State& state) {
             if (c->characterStatusData.isBulletCamera) return;
             const bool inScope = c->firstPersonParent && c->firstPersonParent->ActiveInHierarchy();
             (inScope ? scope : run).push_back(rs->LastDrawSeconds() * 1000.0);
+            const engine::RendererStats& st = rs->GetRenderer().Stats();
+            (inScope ? scopeDraws : runDraws).push_back(st.drawCalls);
+            (inScope ? scopeTris : runTris).push_back(st.triangles);
+            if (inScope) scopeCams.push_back(st.cameras);
         };
         if (longshot::Run(o) != 0) state.SkipWithError("the level did not run");
         std::filesystem::remove_all(dir);
@@ -64,6 +68,11 @@ void LevelFrame(benchmark::State& state) {
     state.counters["scope_mean_ms"] = Mean(scope);
     state.counters["scope_p95_ms"] = Percentile(scope, 0.95);
     state.counters["frames"] = static_cast<double>(run.size() + scope.size());
+    state.counters["run_draws"] = Mean(runDraws);
+    state.counters["scope_draws"] = Mean(scopeDraws);
+    state.counters["run_tris"] = Mean(runTris);
+    state.counters["scope_tris"] = Mean(scopeTris);
+    state.counters["scope_cameras"] = Mean(scopeCams);
 }
 // Level 49, the barricaded street: the most enemies, props and civilians.
 BENCHMARK(LevelFrame)->Arg(49)->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,10 +1,14 @@
-// One rendered frame of the busiest shipped level at 1280x720 on llvmpipe, from
-// its first shooting point: the run view (wide) and the scope view (narrow),
-// with the draw calls each submits. Mesa's thread count comes from
-// LP_NUM_THREADS (the phone budget is measured with 2).
+// One rendered frame of a shipped level at 1280x720 on llvmpipe, from its first
+// shooting point: the run view (wide) and the scope view (narrow), with the draw
+// calls each submits; the busiest level and a night level with lamps. Mesa's
+// thread count comes from LP_NUM_THREADS (the phone budget is measured with 2).
+// LS_VIEW_SHOT=DIR also writes each view as DIR/<level>-<run|scope>-<w>x<h>.png;
+// LS_VIEW_SIZE=WxH draws another window size.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Game.hpp"
 #include "engine_audio/Audio.hpp"
@@ -30,19 +34,23 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kBusiestLevel = "City2_Barricade";  // level 49
+// Level 49, the barricaded street (the busiest), and level 29, the night avenue (the most lamps).
+constexpr const char* kLevels[] = {"City2_Barricade", "NewYork2_Night"};
 
 void BM_LevelView(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const bool scope = state.range(0) != 0;
+    const char* levelName = kLevels[state.range(1)];
+    int width = 1280, height = 720;
+    if (const char* size = std::getenv("LS_VIEW_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
     Log::SetStderr(false);
     Prefs::Use(SettingsStore::InMemory());
     Paths::SetContentRoots({LS_CONTENT_DIR});
     longshot::RegisterAllTypes();
     World world;
     WindowOptions o;
-    o.width = 1280;
-    o.height = 720;
+    o.width = width;
+    o.height = height;
     o.offscreen = true;
     o.vsync = false;
     RenderSystem* render = Render::Install(world, o);
@@ -57,9 +65,9 @@ void BM_LevelView(benchmark::State& state) {
     auto* sun = GameObject::Create("Sun");
     sun->tag = "DirectionalLight";
     sun->AddComponent<Light>();
-    auto asset = game::LevelAssets::Load(kBusiestLevel);
+    auto asset = game::LevelAssets::Load(levelName);
     if (!asset) {
-        state.SkipWithError("no busiest level");
+        state.SkipWithError("no such level");
         return;
     }
     game::BuiltLevel level = game::BuildLevelContent(*asset);
@@ -78,6 +86,9 @@ void BM_LevelView(benchmark::State& state) {
     cam->fieldOfView = scope ? 12.0f : 60.0f;
     world.RunFrames(3, 1.0f / 60.0f);
     Renderer& r = render->GetRenderer();
+    if (const char* dir = std::getenv("LS_VIEW_SHOT"))
+        render->Screenshot(std::string(dir) + "/" + levelName + (scope ? "-scope-" : "-run-") + std::to_string(width) + "x" +
+                           std::to_string(height) + ".png");
     for (auto _ : state) {
         world.Frame(1.0f / 60.0f);
         // Wait for the GPU so the time covers the whole frame, not just command submission.
@@ -87,6 +98,6 @@ void BM_LevelView(benchmark::State& state) {
     state.counters["drawCalls"] = r.Stats().drawCalls;
     state.counters["triangles"] = r.Stats().triangles;
 }
-BENCHMARK(BM_LevelView)->ArgName("scope")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelView)->ArgNames({"scope", "level"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -53,10 +53,12 @@ GLuint BuildProgram(const char* name, const char* vs, const char* fs) {
     return p;
 }
 
-// Per pixel: a hemisphere of sky and ground light, the sun with its shadow map and a soft
-// highlight, lamps, a rim of sky light that lifts silhouettes off the background, procedural
-// surface detail, then exponential-squared fog.
-const char* kMeshVs = R"(#version 300 es
+// Both stages are built with TEXTURED, UNLIT, SHADOWS, LAMPS, FOG and DETAIL defined: a software
+// rasteriser runs both sides of every branch, so each material and light set gets its own program.
+// What changes slowly across a surface (the hemisphere of sky and ground light, the sun's angle,
+// the rim of sky light on silhouettes) is lit per vertex; per pixel come the surface pattern, the
+// shadow map, lamps (their pools are smaller than a wall) and exponential-squared fog.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -65,65 +67,99 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec3 uObjScale;
 uniform mat4 uShadowMat;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uCamPos;
+uniform vec3 uSunDir;      // the way the light travels
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+out vec3 vRel;      // world position less the eye
+#if TEXTURED
 out vec2 vUv;
-out vec3 vFace;    // planar pattern coordinates in metres, and 1 on up or down faces
-out vec3 vShadow;  // shadow map coordinates
+#endif
+#if !UNLIT
+out vec3 vAmbient;
+out vec2 vSunRim;   // the sun's n.l, the rim's strength
+#if DETAIL
+out vec3 vFace;     // planar pattern coordinates in metres, and 1 on up or down faces
+#endif
+#if SHADOWS
+out vec3 vShadow;   // shadow map coordinates
+#endif
+#if LAMPS || DETAIL == 5
+out vec3 vNormal;
+#endif
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vRel = w.xyz - uCamPos;
+#if TEXTURED
     vUv = aUv;
+#endif
+#if !UNLIT
+    vec3 n = normalize(uNormalMat * aNormal);
+#if LAMPS || DETAIL == 5
+    vNormal = n;
+#endif
+    vAmbient = mix(uAmbientEquator, n.y >= 0.0 ? uAmbientSky : uAmbientGround, abs(n.y));
+    // Silhouettes only: floors and roofs seen at a glancing angle get none.
+    float rim = 1.0 - max(dot(n, normalize(-vRel)), 0.0);
+    vSunRim = vec2(max(dot(n, -uSunDir), 0.0), rim * rim * rim * (1.0 - 0.9 * abs(n.y)));
+#if DETAIL
     // Object space in metres: patterns stay on the object and keep their size on scaled boxes.
     vec3 p = aPos * uObjScale;
     vec3 a = abs(aNormal);
     bool x = a.x >= a.y && a.x >= a.z;
     bool z = !x && a.z >= a.y;
     vFace = vec3(x ? p.zy : (z ? p.xy : p.xz), (x || z) ? 0.0 : 1.0);
+#endif
+#if SHADOWS
     // Pushed off the surface along its normal against self-shadowing.
-    vec4 s = uShadowMat * vec4(w.xyz + normalize(vNormal) * 0.06, 1.0);
+    vec4 s = uShadowMat * vec4(w.xyz + n * 0.06, 1.0);
     vShadow = s.xyz / s.w * 0.5 + 0.5;
+#endif
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-// Built with TEXTURED, UNLIT, SHADOWS, LAMPS and DETAIL defined: a software rasteriser runs both sides of
-// every branch, so each material and light set gets its own program.
 const char* kMeshFs = R"(
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 vWorld;
-in vec3 vNormal;
+in vec3 vRel;
+#if TEXTURED
 in vec2 vUv;
+#endif
+#if !UNLIT
+in vec3 vAmbient;
+in vec2 vSunRim;
+#if DETAIL
 in vec3 vFace;
+#endif
+#if SHADOWS
 in vec3 vShadow;
+#endif
+#if LAMPS || DETAIL == 5
+in vec3 vNormal;
+#endif
+#endif
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform sampler2D uDetailTex;
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uSunDir;      // the way the light travels
+uniform vec3 uSunDir;
 uniform vec3 uSunColor;    // colour times intensity
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientEquator;
-uniform vec3 uAmbientGround;
 uniform vec3 uRimColor;
 uniform int uLampCount;
-uniform vec4 uLampPos[8];   // xyz, range
+uniform vec4 uLampPos[8];   // xyz less the eye, range
 uniform vec3 uLampColor[8];
-uniform vec3 uCamPos;
-uniform float uFogDensity; // 0: no fog
+uniform float uFogK;       // (density)^2
 uniform vec3 uFogColor;
-
-vec3 Ambient(vec3 n) {
-    return mix(uAmbientEquator, n.y >= 0.0 ? uAmbientSky : uAmbientGround, abs(n.y));
-}
 
 float Shadow() {
 #if SHADOWS
-    // One lookup: the comparison sampler filters 2 x 2 texels. Faded out towards the map's border.
+    // The comparison sampler filters 2 x 2 texels. Faded out towards the map's border.
     vec3 c = vShadow;
     float s = texture(uShadowMap, vec3(clamp(c.xy, 0.0, 1.0), min(c.z, 1.0)));
     vec2 edge = min(c.xy, 1.0 - c.xy);
@@ -133,12 +169,17 @@ float Shadow() {
 #endif
 }
 
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Random in 0..1 per cell, from multiplies alone (a sine costs a long polynomial per pixel).
+float Hash(vec2 p) {
+    p = fract(p * vec2(0.1031, 0.1137));
+    p += dot(p, p.yx + 19.19);
+    return fract(p.x * p.y);
+}
 
 // Albedo factor of the surface kind at this pixel: one lookup of the shared noise (fine grain in
 // r, coarse blotches in g), the rest in arithmetic.
 vec3 Detail() {
-#if DETAIL == 0
+#if !defined(DETAIL) || DETAIL == 0 || UNLIT
     return vec3(1.0);
 #else
     vec2 uv = vFace.xy;
@@ -167,9 +208,9 @@ vec3 Detail() {
     vec2 seam = abs(fract(uv / 1.2) - 0.5);
     return vec3((1.0 + fine * 0.12 + coarse * 0.08) * (1.0 - 0.25 * smoothstep(0.485, 0.495, max(seam.x, seam.y))));
 #elif DETAIL == 6
-    // fabric: weave and soft folds
-    float weave = sin(uv.x * 260.0) * sin(uv.y * 260.0);
-    return vec3(1.0 + weave * 0.035 + coarse * 0.5 + fine * 0.06);
+    // fabric: weave (two triangle waves, 2.4 cm) and soft folds
+    vec2 t = abs(fract(uv * 41.4) - 0.5) * 4.0 - 1.0;
+    return vec3(1.0 + t.x * t.y * 0.035 + coarse * 0.5 + fine * 0.06);
 #elif DETAIL == 7
     return vec3(1.0 + fine * 0.12 + coarse * 0.16);  // ground
 #elif DETAIL == 3
@@ -193,36 +234,31 @@ void main() {
     vec3 c = base.rgb;
 #if !UNLIT
     c *= Detail();
+    float sun = vSunRim.x * Shadow();
+    vec3 light = vAmbient + uSunColor * sun;
+#if LAMPS || DETAIL == 5
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 l = -uSunDir;
-    float ndl = max(dot(n, l), 0.0);
-    float sun = ndl * Shadow();
-    vec3 light = Ambient(n) + uSunColor * sun;
-#if DETAIL == 5
-    // Metal alone gets a highlight: it is what tells it apart.
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.5;
-#else
-    const float spec = 0.0;
 #endif
 #if LAMPS
     for (int i = 0; i < 8; ++i) {
         if (i >= uLampCount) break;
-        vec3 d = uLampPos[i].xyz - vWorld;
+        vec3 d = uLampPos[i].xyz - vRel;
         float dist = length(d);
         float k = clamp(1.0 - dist / uLampPos[i].w, 0.0, 1.0);
         light += uLampColor[i] * (k * k) * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
     }
 #endif
-    // Silhouettes only: floors and roofs seen at a glancing angle get none.
-    float rim = 1.0 - max(dot(n, v), 0.0);
-    rim = rim * rim * rim * (1.0 - 0.9 * abs(n.y));
-    c = c * light + uSunColor * (spec * sun) + uRimColor * rim;
+    c *= light;
+#if DETAIL == 5
+    // Metal alone gets a highlight: it is what tells it apart.
+    c += uSunColor * (pow(max(dot(n, normalize(normalize(-vRel) - uSunDir)), 0.0), 40.0) * 0.5 * sun);
+#endif
+    c += uRimColor * vSunRim.y;
 #endif
     c += uEmission;
-    float d = uFogDensity * length(vWorld - uCamPos);
-    c = mix(uFogColor, c, exp(-d * d));
+#if FOG
+    c = mix(uFogColor, c, exp(-uFogK * dot(vRel, vRel)));
+#endif
     fragColor = vec4(c, base.a);
 }
 )";
@@ -324,6 +360,33 @@ uniform vec3 uCircle;  // centre x, y and radius in pixels; radius 0: none
 void main() {
     if (uCircle.z > 0.0 && distance(gl_FragCoord.xy, uCircle.xy) > uCircle.z) discard;
     fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+// The interface's opaque parts as depth at the near plane, no colour: the 3D views drawn next
+// skip what they cover. The cut-out form keeps only texels that are fully opaque.
+const char* kUiMaskVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, -1.0, 1.0);
+}
+)";
+
+const char* kUiMaskFs = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* kUiCutoutFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uTex;
+void main() {
+    if (texture(uTex, vUv).a < 0.998) discard;
 }
 )";
 

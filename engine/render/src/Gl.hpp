@@ -17,5 +17,8 @@ extern const char* kQuadVs;
 extern const char* kQuadFs;
 extern const char* kUiVs;
 extern const char* kUiFs;
+extern const char* kUiMaskVs;
+extern const char* kUiMaskFs;
+extern const char* kUiCutoutFs;
 
 }  // namespace engine::gl

@@ -72,20 +72,18 @@ std::shared_ptr<Mesh> Lathe(const std::vector<Vec2>& profile, const std::vector<
     return m;
 }
 
-std::shared_ptr<Mesh> MakeSphere() {
+std::shared_ptr<Mesh> MakeSphere(int rings = 16, int segments = 24) {
     std::vector<Vec2> p, n;
-    const int rings = 16;
     for (int i = 0; i <= rings; ++i) {
         float t = -Math::PI / 2 + Math::PI * i / rings;
         p.push_back({0.5f * std::cos(t), 0.5f * std::sin(t)});
         n.push_back({std::cos(t), std::sin(t)});
     }
-    return Lathe(p, n, 24, "Sphere");
+    return Lathe(p, n, segments, "Sphere");
 }
 
-std::shared_ptr<Mesh> MakeCapsule() {
+std::shared_ptr<Mesh> MakeCapsule(int cap = 8, int segments = 20) {
     std::vector<Vec2> p, n;
-    const int cap = 8;
     for (int i = 0; i <= cap; ++i) {  // bottom hemisphere
         float t = -Math::PI / 2 + (Math::PI / 2) * i / cap;
         p.push_back({0.5f * std::cos(t), -0.5f + 0.5f * std::sin(t)});
@@ -96,17 +94,16 @@ std::shared_ptr<Mesh> MakeCapsule() {
         p.push_back({0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)});
         n.push_back({std::cos(t), std::sin(t)});
     }
-    return Lathe(p, n, 20, "Capsule");
+    return Lathe(p, n, segments, "Capsule");
 }
 
-std::shared_ptr<Mesh> MakeCylinder() {
-    auto m = Lathe({{0.5f, -1}, {0.5f, 1}}, {{1, 0}, {1, 0}}, 20, "Cylinder");
+std::shared_ptr<Mesh> MakeCylinder(int seg = 20) {
+    auto m = Lathe({{0.5f, -1}, {0.5f, 1}}, {{1, 0}, {1, 0}}, seg, "Cylinder");
     for (int side = 0; side < 2; ++side) {
         float y = side ? 1.0f : -1.0f;
         Vec3 n(0, y, 0);
         auto center = static_cast<std::uint32_t>(m->vertices.size());
         m->vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
-        const int seg = 20;
         for (int s = 0; s <= seg; ++s) {
             float a = 2.0f * Math::PI * s / seg;
             m->vertices.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n,
@@ -137,7 +134,24 @@ std::shared_ptr<Mesh> MakeQuad() {
     return m;
 }
 
+// Chains coarser copies below a round mesh. A circle of radius r pixels drawn with n sides is off
+// by r * (1 - cos(pi / n)) on its outline: the copies take over where that stays within about a
+// pixel (12 sides below 22 pixels, 8 below 10), where the eye cannot tell them from the full mesh.
+std::shared_ptr<Mesh> WithCoarser(std::shared_ptr<Mesh> full, std::shared_ptr<Mesh> mid, std::shared_ptr<Mesh> low) {
+    mid->coarser = std::move(low);
+    mid->coarserBelowPixels = 10.0f;
+    full->coarser = std::move(mid);
+    full->coarserBelowPixels = 22.0f;
+    return full;
+}
+
 }  // namespace
+
+const std::shared_ptr<const Mesh>& Mesh::ForPixels(const std::shared_ptr<const Mesh>& mesh, float radiusPixels) {
+    const std::shared_ptr<const Mesh>* m = &mesh;
+    while (*m && (*m)->coarser && radiusPixels < (*m)->coarserBelowPixels) m = &(*m)->coarser;
+    return *m;
+}
 
 std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
     static std::mutex mutex;
@@ -148,9 +162,9 @@ std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
     std::shared_ptr<Mesh> m;
     switch (type) {
     case PrimitiveType::Box: m = MakeBox(); break;
-    case PrimitiveType::Sphere: m = MakeSphere(); break;
-    case PrimitiveType::Capsule: m = MakeCapsule(); break;
-    case PrimitiveType::Cylinder: m = MakeCylinder(); break;
+    case PrimitiveType::Sphere: m = WithCoarser(MakeSphere(), MakeSphere(8, 12), MakeSphere(6, 8)); break;
+    case PrimitiveType::Capsule: m = WithCoarser(MakeCapsule(), MakeCapsule(4, 12), MakeCapsule(3, 8)); break;
+    case PrimitiveType::Cylinder: m = WithCoarser(MakeCylinder(), MakeCylinder(12), MakeCylinder(8)); break;
     case PrimitiveType::Plane: m = MakePlane(); break;
     case PrimitiveType::Quad: m = MakeQuad(); break;
     case PrimitiveType::None: return nullptr;

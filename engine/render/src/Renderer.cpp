@@ -49,6 +49,7 @@ struct GpuTexture {
     GLuint tex = 0;
     std::uint64_t version = 0;
     std::weak_ptr<const Image> source;
+    enum class Cover { None, Some, All } opaque = Cover::None;  // how much of it is fully opaque
 };
 
 struct QuadVertex {
@@ -70,9 +71,11 @@ struct Uniforms {
 
 // One mesh program per material kind and light set (see the fragment shader).
 struct MeshVariant {
-    bool unlit = false, shadows = false, lamps = false, textured = false;
+    bool unlit = false, shadows = false, lamps = false, textured = false, fog = false;
     int detail = 0;
-    int Key() const { return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (lamps ? 4 : 0) | (textured ? 8 : 0) | (detail << 4); }
+    int Key() const {
+        return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (lamps ? 4 : 0) | (textured ? 8 : 0) | (fog ? 16 : 0) | (detail << 5);
+    }
 };
 struct MeshProgram {
     GLuint program = 0;
@@ -92,6 +95,11 @@ Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 struct Renderer::Impl {
     GLuint meshProgram = 0, skyProgram = 0, quadProgram = 0, uiProgram = 0;
+    // Depth-only programs for the screen interface's opaque parts (solid, and cut out by alpha).
+    GLuint maskProgram = 0, cutoutProgram = 0;
+    std::vector<UiVertex> maskVerts;
+    std::vector<std::pair<GLuint, std::size_t>> cutouts;  // texture, first vertex (6 each)
+    Vec2 maskScreen{0, 0};  // the size the interface is authored for
     std::unordered_map<int, MeshProgram> meshPrograms;
     GLuint skyVao = 0, skyVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
@@ -123,7 +131,7 @@ struct Renderer::Impl {
         if (detailTex) glDeleteTextures(1, &detailTex);
         for (auto& [k, p] : meshPrograms)
             if (p.program && p.program != meshProgram) glDeleteProgram(p.program);
-        for (GLuint p : {meshProgram, skyProgram, quadProgram, uiProgram})
+        for (GLuint p : {meshProgram, skyProgram, quadProgram, uiProgram, maskProgram, cutoutProgram})
             if (p) glDeleteProgram(p);
     }
 
@@ -132,16 +140,19 @@ struct Renderer::Impl {
         auto it = meshPrograms.find(v.Key());
         if (it != meshPrograms.end()) return it->second.program ? &it->second : nullptr;
         MeshProgram& mp = meshPrograms[v.Key()];
-        std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(v.textured ? 1 : 0) + "\n#define UNLIT " + std::to_string(v.unlit ? 1 : 0) + "\n#define SHADOWS " +
-                         std::to_string(v.shadows ? 1 : 0) + "\n#define LAMPS " + std::to_string(v.lamps ? 1 : 0) +
-                         "\n#define DETAIL " + std::to_string(v.detail) + "\n" + gl::kMeshFs;
-        mp.program = gl::BuildProgram("mesh", gl::kMeshVs, fs.c_str());
+        auto define = [](const char* name, int value) { return "#define " + std::string(name) + " " + std::to_string(value) + "\n"; };
+        const std::string head = "#version 300 es\n" + define("TEXTURED", v.textured) + define("UNLIT", v.unlit) +
+                                 define("SHADOWS", v.shadows) + define("LAMPS", v.lamps) + define("FOG", v.fog) +
+                                 define("DETAIL", v.detail);
+        std::string fs = head + gl::kMeshFs;
+        const std::string vs = head + gl::kMeshVs;
+        mp.program = gl::BuildProgram("mesh", vs.c_str(), fs.c_str());
         if (!mp.program) return nullptr;
         GLuint p = mp.program;
         auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
         mp.u = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uColor"), loc("uEmission"), loc("uTex"),
                 loc("uSunDir"), loc("uSunColor"), loc("uAmbientSky"), loc("uAmbientEquator"), loc("uAmbientGround"),
-                loc("uCamPos"), loc("uFogDensity"), loc("uFogColor"), loc("uObjScale"), loc("uDetailTex"),
+                loc("uCamPos"), loc("uFogK"), loc("uFogColor"), loc("uObjScale"), loc("uDetailTex"),
                 loc("uShadowMap"), loc("uShadowMat"), loc("uRimColor"), loc("uLampCount"), loc("uLampPos"),
                 loc("uLampColor")};
         return &mp;
@@ -194,7 +205,91 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         t.version = image->version;
         t.source = image;
+        std::size_t solid = 0;
+        for (std::size_t k = 3; k < image->pixels.size(); k += 4) solid += image->pixels[k] == 255;
+        const std::size_t all = static_cast<std::size_t>(image->width) * image->height;
+        t.opaque = solid == all ? GpuTexture::Cover::All : solid * 8 >= all ? GpuTexture::Cover::Some : GpuTexture::Cover::None;
         return t.tex;
+    }
+
+    // Collects the interface's quads that cover what is under them completely; their count.
+    int BuildUiMask(const UiDrawList* ui) {
+        maskVerts.clear();
+        cutouts.clear();
+        if (!ui || ui->quads.empty()) return 0;
+        maskScreen = Vec2(ui->screenWidth > 0 ? static_cast<float>(ui->screenWidth) : 0.0f,
+                          ui->screenHeight > 0 ? static_cast<float>(ui->screenHeight) : 0.0f);
+        std::vector<UiVertex> cut;
+        int count = 0;
+        for (const UiQuad& q : ui->quads) {
+            if (q.color.a < 0.998f || q.circleRadius > 0) continue;
+            if (q.clip.width > 0 && q.clip.height > 0) {
+                bool inside = true;
+                for (const Vec2& c : q.corners)
+                    inside = inside && c.x >= q.clip.x && c.x <= q.clip.XMax() && c.y >= q.clip.y && c.y <= q.clip.YMax();
+                if (!inside) continue;
+            }
+            const GLuint tex = Texture(q.image);
+            GpuTexture::Cover cover = GpuTexture::Cover::All;
+            if (tex != white) {
+                auto it = textures.find(q.image.get());
+                cover = it == textures.end() ? GpuTexture::Cover::None : it->second.opaque;
+            }
+            if (cover == GpuTexture::Cover::None) continue;
+            std::vector<UiVertex>& to = cover == GpuTexture::Cover::All ? maskVerts : cut;
+            if (&to == &cut) cutouts.push_back({tex, cut.size()});
+            UiVertex v[4];
+            for (int k = 0; k < 4; ++k) v[k] = {q.corners[k], q.uvs[k], Vec4(1)};
+            to.insert(to.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+            ++count;
+        }
+        // Cut-out quads follow the solid ones in the same buffer.
+        const std::size_t solid = maskVerts.size();
+        for (auto& c : cutouts) c.second += solid;
+        maskVerts.insert(maskVerts.end(), cut.begin(), cut.end());
+        return count;
+    }
+
+    // Writes the nearest depth where the interface covers the screen, inside the current scissor
+    // (a camera's viewport), so the view's meshes and sky skip those pixels. Draw calls made.
+    int DrawUiMask(int width, int height, int vx, int vy, int vw, int vh) {
+        if (maskVerts.empty()) return 0;
+        const Vec2 screen(maskScreen.x > 0 ? maskScreen.x : static_cast<float>(width),
+                          maskScreen.y > 0 ? maskScreen.y : static_cast<float>(height));
+        glViewport(0, 0, width, height);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(maskVerts.size() * sizeof(UiVertex)), maskVerts.data(),
+                     GL_STREAM_DRAW);
+        int draws = 0;
+        const std::size_t solid = cutouts.empty() ? maskVerts.size() : cutouts.front().second;
+        if (solid > 0) {
+            glUseProgram(maskProgram);
+            glUniform2f(glGetUniformLocation(maskProgram, "uScreen"), screen.x, screen.y);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(solid));
+            ++draws;
+        }
+        if (!cutouts.empty()) {
+            glUseProgram(cutoutProgram);
+            glUniform2f(glGetUniformLocation(cutoutProgram, "uScreen"), screen.x, screen.y);
+            glUniform1i(glGetUniformLocation(cutoutProgram, "uTex"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            for (const auto& [tex, first] : cutouts) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), 6);
+                ++draws;
+            }
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glViewport(vx, vy, vw, vh);
+        return draws;
     }
 
     static void SetupDynamic(GLuint& vao, GLuint& vbo, bool ui) {
@@ -231,7 +326,10 @@ bool Renderer::Init() {
     m.skyProgram = gl::BuildProgram("sky", gl::kSkyVs, gl::kSkyFs);
     m.quadProgram = gl::BuildProgram("quad", gl::kQuadVs, gl::kQuadFs);
     m.uiProgram = gl::BuildProgram("ui", gl::kUiVs, gl::kUiFs);
-    if (!m.meshProgram || !m.skyProgram || !m.quadProgram || !m.uiProgram) return false;
+    m.maskProgram = gl::BuildProgram("ui mask", gl::kUiMaskVs, gl::kUiMaskFs);
+    m.cutoutProgram = gl::BuildProgram("ui cutout", gl::kUiMaskVs, gl::kUiCutoutFs);
+    if (!m.meshProgram || !m.skyProgram || !m.quadProgram || !m.uiProgram || !m.maskProgram || !m.cutoutProgram)
+        return false;
     m.detailTex = MakeDetailTexture();
     m.shadowsOk = m.shadow.Init(kShadowMapSize);
     if (!m.shadowsOk) Log::Warning("Renderer: no shadow map on this context; drawing without sun shadows");
@@ -299,6 +397,11 @@ void Renderer::DrawFrame(int width, int height) {
     // Meshes are counter-clockwise on screen seen from outside.
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
+
+    // The interface is drawn over everything: what its opaque parts cover is never seen, so the 3D
+    // views skip those pixels (the scope's rims and black corners hide half the screen).
+    const UiDrawList* ui = _uiSource ? _uiSource() : nullptr;
+    _stats.uiOccluders = m.BuildUiMask(ui);
 
     // Gather the scene once per frame.
     std::vector<MeshRenderer*> meshes;
@@ -402,7 +505,10 @@ void Renderer::DrawFrame(int width, int height) {
                     const float radius = glm::length(scale) * 0.5f / kShadowHalfExtent;
                     const Vec4 c = shadowMat * Vec4(t->Position(), 1.0f);
                     if (std::abs(c.x) > 1.0f + radius || std::abs(c.y) > 1.0f + radius) continue;
-                    const GpuMesh* g = m.Upload(r->GetMesh());
+                    // Round parts a few texels wide cast as well from their coarse copies.
+                    const float texels = 0.5f * kShadowMapSize * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) /
+                                         (2.0f * kShadowHalfExtent);
+                    const GpuMesh* g = m.Upload(Mesh::ForPixels(r->GetMesh(), texels));
                     if (!g) continue;
                     m.shadow.DrawCaster(t->LocalToWorldMatrix(), g->vao, g->count);
                     ++_stats.drawCalls;
@@ -427,6 +533,7 @@ void Renderer::DrawFrame(int width, int height) {
         } else if (cam.clear == CameraView::Clear::DepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
+        if (cam.clear != CameraView::Clear::Nothing) _stats.drawCalls += m.DrawUiMask(width, height, vx, vy, vw, vh);
         auto visible = [&cam](const Component* c) {
             int layer = c->gameObject()->layer;
             return layer < 0 || layer > 31 || (cam.cullingMask & (1 << layer)) != 0;
@@ -440,7 +547,7 @@ void Renderer::DrawFrame(int width, int height) {
         Vec4 lampPos[kMaxLamps];
         Vec3 lampColor[kMaxLamps];
         for (std::size_t i = 0; i < lamps.size(); ++i) {
-            lampPos[i] = Vec4(lamps[i].position, lamps[i].range);
+            lampPos[i] = Vec4(lamps[i].position - cam.position, lamps[i].range);
             lampColor[i] = lamps[i].color;
         }
         ++_cameraStamp;
@@ -453,6 +560,7 @@ void Renderer::DrawFrame(int width, int height) {
             v.shadows = !mat.unlit && shadows;
             v.lamps = !mat.unlit && !lamps.empty();
             v.detail = mat.unlit ? 0 : static_cast<int>(mat.detail);
+            v.fog = fogDensity > 0;
             MeshProgram* mp = m.Program(v);
             if (!mp) return nullptr;
             if (mp != current) {
@@ -469,7 +577,7 @@ void Renderer::DrawFrame(int width, int height) {
                 glUniform3fv(u.ambEq, 1, glm::value_ptr(ambEq));
                 glUniform3fv(u.ambGround, 1, glm::value_ptr(ambGround));
                 glUniform3fv(u.camPos, 1, glm::value_ptr(cam.position));
-                glUniform1f(u.fogDensity, fogDensity);
+                glUniform1f(u.fogDensity, fogDensity * fogDensity);
                 glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
                 glUniform1i(u.tex, 0);
                 glUniform1i(u.detailTex, 1);
@@ -490,9 +598,15 @@ void Renderer::DrawFrame(int width, int height) {
         glBindTexture(GL_TEXTURE_2D, m.shadowsOk ? m.shadow.Texture() : 0);
         glActiveTexture(GL_TEXTURE0);
 
-        std::vector<std::pair<float, MeshRenderer*>> transparent;
-        auto drawMesh = [&](MeshRenderer* r) {
-            const GpuMesh* g = m.Upload(r->GetMesh());
+        struct Item {
+            float distance;
+            MeshRenderer* renderer;
+            const std::shared_ptr<const Mesh>* mesh;  // the copy fine enough for its size on screen
+        };
+        std::vector<Item> transparent;
+        auto drawMesh = [&](const Item& item) {
+            MeshRenderer* r = item.renderer;
+            const GpuMesh* g = m.Upload(*item.mesh);
             if (!g) return;
             const Mat4& model = r->transform()->LocalToWorldMatrix();
             Mat3 normalMat = glm::transpose(glm::inverse(Mat3(model)));
@@ -513,18 +627,23 @@ void Renderer::DrawFrame(int width, int height) {
         };
         glDisable(GL_BLEND);
         // Opaque near to far so the depth test rejects hidden pixels early.
-        std::vector<std::pair<float, MeshRenderer*>> opaque;
+        std::vector<Item> opaque;
+        std::vector<std::shared_ptr<const Mesh>> sources;
+        sources.reserve(meshes.size());  // never grows past this: items point into it
         const Frustum frustum = Frustum::FromViewProj(viewProj);
         // Pixels per unit of size at unit distance: meshes smaller than about a pixel are not drawn
         // (an eye or a buckle across the street costs a draw and shows nothing).
         const float pixelsPerUnit = proj[1][1] * 0.5f * static_cast<float>(vh);
         for (MeshRenderer* r : meshes) {
-            if (!visible(r) || !InView(frustum, *r)) continue;
+            if (!visible(r)) continue;
+            sources.push_back(r->GetMesh());
+            if (!sources.back() || !InFrustum(frustum, *sources.back(), r->transform()->LocalToWorldMatrix())) continue;
             float d = glm::length(r->transform()->Position() - cam.position);
             const Vec3 sc = r->transform()->LossyScale();
             const float size = std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
             if (d > 1.0f && size * pixelsPerUnit < 1.2f * d) continue;
-            (r->material.transparent ? transparent : opaque).push_back({d, r});
+            const float radiusPixels = 0.5f * size * pixelsPerUnit / std::max(d, 1e-3f);
+            (r->material.transparent ? transparent : opaque).push_back({d, r, &Mesh::ForPixels(sources.back(), radiusPixels)});
         }
         // Near to far in bands of 10 units, one material kind after another inside a band: most of
         // the early depth rejection, a fraction of the program switches.
@@ -532,14 +651,14 @@ void Renderer::DrawFrame(int width, int height) {
             const Material& mt = r->material;
             return (mt.unlit ? 1 : 0) | (mt.texture ? 2 : 0) | (static_cast<int>(mt.detail) << 2);
         };
-        std::sort(opaque.begin(), opaque.end(), [&](auto& a, auto& b) {
-            const int ba = static_cast<int>(a.first * 0.1f), bb = static_cast<int>(b.first * 0.1f);
+        std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
+            const int ba = static_cast<int>(a.distance * 0.1f), bb = static_cast<int>(b.distance * 0.1f);
             if (ba != bb) return ba < bb;
-            const int ka = kind(a.second), kb = kind(b.second);
+            const int ka = kind(a.renderer), kb = kind(b.renderer);
             if (ka != kb) return ka < kb;
-            return a.first < b.first;
+            return a.distance < b.distance;
         });
-        for (auto& [d, r] : opaque) drawMesh(r);
+        for (const Item& item : opaque) drawMesh(item);
         // The sky gradient fills what the opaque meshes left.
         if (cam.clear == CameraView::Clear::Sky && RenderSettings::skyGradient) {
             glDepthMask(GL_FALSE);
@@ -559,11 +678,11 @@ void Renderer::DrawFrame(int width, int height) {
             current = nullptr;
         }
         if (!transparent.empty()) {
-            std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.first > b.first; });
+            std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (auto& [d, r] : transparent) drawMesh(r);
+            for (const Item& item : transparent) drawMesh(item);
             glDepthMask(GL_TRUE);
         }
 
@@ -640,7 +759,6 @@ void Renderer::DrawFrame(int width, int height) {
     }
 
     // Screen interface over everything.
-    const UiDrawList* ui = _uiSource ? _uiSource() : nullptr;
     if (ui && !ui->quads.empty()) {
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);

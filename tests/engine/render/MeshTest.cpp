@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "engine_render/Mesh.hpp"
 
@@ -31,26 +33,74 @@ TEST_P(PrimitiveTest, HasMainstreamSizeValidIndicesAndUnitNormals) {
     const PrimitiveCase& c = GetParam();
     auto mesh = Mesh::Primitive(c.type);
     ASSERT_TRUE(mesh);
-    Bounds b = BoundsOf(*mesh);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(b.min[i], c.min[i], 1e-4f) << "axis " << i;
-        EXPECT_NEAR(b.max[i], c.max[i], 1e-4f) << "axis " << i;
-    }
-    ASSERT_EQ(mesh->indices.size() % 3, 0u);
-    for (auto i : mesh->indices) ASSERT_LT(i, mesh->vertices.size());
-    for (const auto& v : mesh->vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
     EXPECT_EQ(Mesh::Primitive(c.type), mesh) << "primitives are shared";
-    // Front faces are counter-clockwise on a left-handed screen: the winding's
-    // cross product points into the surface, against the vertex normals.
-    for (std::size_t t = 0; t < mesh->indices.size(); t += 3) {
-        const Vertex& a = mesh->vertices[mesh->indices[t]];
-        const Vertex& b = mesh->vertices[mesh->indices[t + 1]];
-        const Vertex& cc = mesh->vertices[mesh->indices[t + 2]];
-        Vec3 w = glm::cross(b.position - a.position, cc.position - a.position);
-        if (glm::length(w) < 1e-9f) continue;  // degenerate pole triangles
-        ASSERT_LT(glm::dot(w, a.normal + b.normal + cc.normal), 0.0f) << "triangle " << t / 3;
+    // The mesh and each coarser copy below it: same size, sound triangles, fewer of them each time.
+    std::size_t finer = 0;
+    for (const Mesh* m = mesh.get(); m; m = m->coarser.get()) {
+        SCOPED_TRACE(m == mesh.get() ? "full mesh" : "coarser copy with " + std::to_string(m->indices.size() / 3) + " triangles");
+        Bounds b = BoundsOf(*m);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(b.min[i], c.min[i], 1e-4f) << "axis " << i;
+            EXPECT_NEAR(b.max[i], c.max[i], 1e-4f) << "axis " << i;
+        }
+        ASSERT_EQ(m->indices.size() % 3, 0u);
+        for (auto i : m->indices) ASSERT_LT(i, m->vertices.size());
+        for (const auto& v : m->vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+        if (finer) EXPECT_LT(m->indices.size(), finer);
+        finer = m->indices.size();
+        // Front faces are counter-clockwise on a left-handed screen: the winding's
+        // cross product points into the surface, against the vertex normals.
+        for (std::size_t t = 0; t < m->indices.size(); t += 3) {
+            const Vertex& a = m->vertices[m->indices[t]];
+            const Vertex& b = m->vertices[m->indices[t + 1]];
+            const Vertex& cc = m->vertices[m->indices[t + 2]];
+            Vec3 w = glm::cross(b.position - a.position, cc.position - a.position);
+            if (glm::length(w) < 1e-6f) continue;  // degenerate pole triangles
+            ASSERT_LT(glm::dot(w, a.normal + b.normal + cc.normal), 0.0f) << "triangle " << t / 3;
+        }
     }
 }
+
+// Distance from a point to the core a round primitive is built around (its surface lies 0.5 out).
+float CoreDistance(PrimitiveType type, Vec3 p) {
+    switch (type) {
+    case PrimitiveType::Sphere: return glm::length(p);
+    case PrimitiveType::Capsule: return glm::length(p - Vec3(0, std::clamp(p.y, -0.5f, 0.5f), 0));
+    default: return glm::length(Vec2(p.x, p.z));  // the cylinder's side
+    }
+}
+
+class RoundPrimitiveTest : public ::testing::TestWithParam<PrimitiveType> {};
+
+TEST_P(RoundPrimitiveTest, CoarserCopiesTakeOverOnlyWhereTheirOutlineStaysWithinAboutAPixel) {
+    auto full = Mesh::Primitive(GetParam());
+    ASSERT_TRUE(full && full->coarser && full->coarser->coarser) << "two coarser copies";
+    EXPECT_EQ(Mesh::ForPixels(full, 200.0f), full);
+    EXPECT_EQ(Mesh::ForPixels(full, full->coarserBelowPixels - 1), full->coarser);
+    EXPECT_EQ(Mesh::ForPixels(full, 1.0f), full->coarser->coarser);
+    EXPECT_EQ(Mesh::ForPixels(full->coarser->coarser, 0.0f), full->coarser->coarser) << "the last copy has none below";
+    auto box = Mesh::Primitive(PrimitiveType::Box);
+    EXPECT_EQ(Mesh::ForPixels(box, 1.0f), box) << "a box has no coarser copy";
+    for (const Mesh* finer = full.get(); finer->coarser; finer = finer->coarser.get()) {
+        const Mesh& m = *finer->coarser;
+        // The largest use: a radius of `coarserBelowPixels` for the 0.5 of the primitive's radius.
+        const float pixelsPerUnit = finer->coarserBelowPixels / 0.5f;
+        float worst = 0;
+        for (std::size_t t = 0; t < m.indices.size(); t += 3)
+            for (int e = 0; e < 3; ++e) {
+                const Vec3 a = m.vertices[m.indices[t + e]].position, b = m.vertices[m.indices[t + (e + 1) % 3]].position;
+                // Edges between two points of the curved surface (not across a flat cap).
+                if (std::abs(CoreDistance(GetParam(), a) - 0.5f) > 1e-4f || std::abs(CoreDistance(GetParam(), b) - 0.5f) > 1e-4f)
+                    continue;
+                worst = std::max(worst, (0.5f - CoreDistance(GetParam(), (a + b) * 0.5f)) * pixelsPerUnit);
+            }
+        EXPECT_GT(worst, 0.2f) << "the copy is coarser than the surface";
+        EXPECT_LT(worst, 1.25f) << "pixels off the true outline at " << finer->coarserBelowPixels << " pixels radius";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RoundPrimitiveTest,
+                         ::testing::Values(PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder));
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveTest,
                          ::testing::Values(PrimitiveCase{PrimitiveType::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},

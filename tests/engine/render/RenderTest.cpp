@@ -12,6 +12,7 @@
 #include "engine_input/Input.hpp"
 #include "engine_camera/Camera.hpp"
 #include "engine_render/Components.hpp"
+#include "engine_render/Mesh.hpp"
 #include "engine_render/ParticleSystem.hpp"
 #include "engine_render/Renderer.hpp"
 #include "engine_render/Window.hpp"
@@ -279,6 +280,94 @@ TEST_F(RenderTest, UiQuadsAppearWhereTheirRectanglesSayWithClipAndCircleMask) {
     ExpectNear(At(img, {12, 90}), {0, 0, 0}, 2, "texture left texel");
     ExpectNear(At(img, {48, 90}), {128, 128, 128}, 3, "texture right texel at half alpha");
     EXPECT_EQ(renderer.Stats().uiQuads, 4);
+}
+
+TEST_F(RenderTest, OpaqueInterfaceHidesTheViewUnderItAndLeavesTheRestAlone) {
+    // Authored for a screen twice the window's size, as lists are for another phone: stretched.
+    UiDrawList list;
+    list.screenWidth = kW * 2;
+    list.screenHeight = kH * 2;
+    auto quad = [](Rect r, Color c) {
+        UiQuad q;
+        q.corners[0] = {r.x, r.y};
+        q.corners[1] = {r.XMax(), r.y};
+        q.corners[2] = {r.XMax(), r.YMax()};
+        q.corners[3] = {r.x, r.YMax()};
+        q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
+        q.color = c;
+        return q;
+    };
+    // A scope-like overlay: a solid rim over the lower three quarters of the left third, a
+    // see-through tint over the middle, a picture whose left half is opaque over the right third.
+    list.quads.push_back(quad({0, 0, 2 * kW / 3.0f, 1.5f * kH}, Color::Green));
+    list.quads.push_back(quad({2 * kW / 3.0f, 0, 2 * kW / 3.0f, 2.0f * kH}, Color::White.WithAlpha(0.25f)));
+    auto half = std::make_shared<Image>();
+    half->width = 4;
+    half->height = 1;
+    half->pixels = {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 0, 255, 0, 255, 0};
+    UiQuad picture = quad({4 * kW / 3.0f, 0, 2 * kW / 3.0f, 2.0f * kH}, Color::White);
+    picture.image = half;
+    list.quads.push_back(picture);
+    UiQuad round = quad({0, 0, 40, 40}, Color::Blue);  // masked to a circle: covers only part of its square
+    round.circleCenter = {20, 20};
+    round.circleRadius = 20;
+    list.quads.push_back(round);
+    renderer.SetUiSource([&] { return &list; });
+    // Red wall across the whole view behind the interface.
+    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
+    wall->transform()->SetLocalScale({40, 40, 1});
+    Image img = Draw();
+    EXPECT_EQ(renderer.Stats().uiOccluders, 2) << "the solid rim and the half-opaque picture";
+    ExpectNear(At(img, {kW / 6, kH / 2}), {0, 255, 0}, 1, "under the solid rim: the rim");
+    ExpectNear(At(img, {kW / 2, kH / 2}), {255, 64, 64}, 3, "under the tint: the wall shows through");
+    ExpectNear(At(img, {kW * 2 / 3 + 4, kH / 2}), {255, 0, 255}, 2, "opaque half of the picture");
+    ExpectNear(At(img, {kW - 3, kH / 2}), {255, 0, 0}, 2, "transparent half: the wall");
+    ExpectNear(At(img, {kW / 6, kH * 3 / 4 - 3}), {0, 255, 0}, 1, "rim to its top edge");
+    ExpectNear(At(img, {kW / 6, kH - 3}), {255, 0, 0}, 2, "above the rim: the wall");
+    // Nothing is left of the interface: the whole wall again, so no mask stays behind.
+    list.quads.clear();
+    img = Draw();
+    EXPECT_EQ(renderer.Stats().uiOccluders, 0);
+    for (IVec2 p : {IVec2{kW / 6, kH / 2}, IVec2{kW - 3, kH / 2}, IVec2{3, 3}}) ExpectNear(At(img, p), {255, 0, 0}, 2, "wall");
+}
+
+TEST_F(RenderTest, RoundMeshesFarAwayDrawFromCoarseCopiesAndStillCoverTheirPixels) {
+    auto* go = GameObject::Create("ball");
+    auto* ball = go->AddComponent<MeshRenderer>();
+    ball->primitive = PrimitiveType::Sphere;
+    ball->material.color = Color::Red;
+    ball->material.unlit = true;
+    auto full = Mesh::Primitive(PrimitiveType::Sphere);
+    struct Case {
+        float distance;
+        const Mesh* expect;
+    } cases[] = {{2, full.get()}, {4, full->coarser.get()}, {12, full->coarser->coarser.get()}};  // 26, 13, 4 pixels radius
+    for (const Case& c : cases) {
+        const Vec3 at(0, 1, -5 + c.distance);
+        go->transform()->SetPosition(at);
+        Image img = Draw();
+        EXPECT_EQ(renderer.Stats().triangles, static_cast<int>(c.expect->indices.size() / 3)) << c.distance << " units";
+        ExpectNear(At(img, Project(main, at)), {255, 0, 0}, 2, "centre");
+        // Just inside and well outside its outline, left and right.
+        const float r = 0.5f;
+        for (float side : {-1.0f, 1.0f}) {
+            ExpectNear(At(img, Project(main, at + Vec3(side * r * 0.6f, 0, -r))), {255, 0, 0}, 2, "inside the outline");
+            ExpectNear(At(img, Project(main, at + Vec3(side * r * 1.6f, 0, 0))), {0, 0, 0}, 2, "outside the outline");
+        }
+    }
+}
+
+TEST_F(RenderTest, TransparentMeshesBlendFarToNearWhateverTheirOrderInTheScene) {
+    Box({0, 1, 6}, Color::White);
+    MeshRenderer* nearGlass = Box({0, 1, 0}, Color::Red.WithAlpha(0.5f));
+    MeshRenderer* farGlass = Box({0, 1, 3}, Color::Blue.WithAlpha(0.5f));
+    nearGlass->material.transparent = farGlass->material.transparent = true;
+    // Red over (blue over white): red 0.5 + 0.25 white; blue 0.25 + 0.25 white.
+    ExpectNear(At(Draw(), Project(main, {0, 1, -0.5f})), {191, 64, 128}, 4, "near glass last");
+    nearGlass->transform()->SetPosition({0, 1, 4.5f});
+    farGlass->transform()->SetPosition({0, 1, -1});
+    // Now blue is nearer: blue over (red over white).
+    ExpectNear(At(Draw(), Project(main, {0, 1, -1.5f})), {128, 64, 191}, 4, "order follows distance");
 }
 
 TEST_F(RenderTest, ScreenshotWritesAValidPngOfTheFrame) {

@@ -25,10 +25,16 @@ struct Mesh {
     std::string name;
     std::uint64_t id = NextId();
     std::uint64_t version = 1;          // bump after editing so the GPU copy refreshes
+    // A cheaper copy for small sizes on screen (null: none), drawn instead of this one when the
+    // mesh's radius (half its largest scale) covers fewer than `coarserBelowPixels` pixels.
+    std::shared_ptr<const Mesh> coarser;
+    float coarserBelowPixels = 0;
 
     static std::uint64_t NextId();
-    // Shared, built once.
+    // Shared, built once. The round ones carry coarser copies for small sizes on screen.
     static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
+    // The mesh or the coarsest of its copies still fine enough at `radiusPixels` on screen.
+    static const std::shared_ptr<const Mesh>& ForPixels(const std::shared_ptr<const Mesh>& mesh, float radiusPixels);
     // Wavefront OBJ text (v, vt, vn, f with polygons fanned); throws std::runtime_error
     // naming the line on bad input. Missing normals are computed flat.
     static std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name = "mesh");

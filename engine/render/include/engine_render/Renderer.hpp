@@ -44,6 +44,7 @@ struct RendererStats {
     int uiQuads = 0;
     int particles = 0;
     int shadowCasters = 0;  // meshes drawn into the sun's shadow map
+    int uiOccluders = 0;    // interface quads opaque enough that the views skip the pixels under them
 };
 
 class Renderer {
