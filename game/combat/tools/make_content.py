@@ -68,6 +68,18 @@ def mesh(name, primitive, pos, scale, color, **kw):
 FABRIC, SKIN = 6, 8
 IGNORE_RAYCAST = 2  # the layer the shot and sight rays skip
 
+# The mark every enemy wears and no civilian does: a red that none of the levels' palettes uses,
+# glowing a little so it still reads in shadow and on night levels.
+MARK, MARK_GLOW = "#E0302A", "#6A0E0A"
+
+# The head's collision: the hit sphere the shots meet, and around it a slightly larger sphere on the
+# ignore-raycast layer that only what the ragdoll lies on meets, so the face never dips into it.
+HEAD_CENTRE, HEAD_HIT, HEAD_REST = (0.0, 0.11, 0.0), 0.12, 0.13
+
+
+def marked(color=MARK):
+    return {"emission": MARK_GLOW} if color == MARK else {}
+
 # Bone layout of a 1.8 unit figure (arms hanging, identity rotations).
 UL, LL, UA, LA = 0.45, 0.43, 0.30, 0.27
 
@@ -118,9 +130,66 @@ def face(skin):
     return out
 
 
-def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_extra=(), scale=1.0):
+def _surface(primitive, n=12):
+    """Points on a primitive's surface in its own unit frame (box 1, sphere 1 across, cylinder 1 x 2 x 1)."""
+    import math
+    pts = []
+    for i in range(n + 1):
+        for j in range(2 * n):
+            a, b = math.pi * i / n, math.pi * j / n
+            x, y, z = math.sin(a) * math.cos(b), math.cos(a), math.sin(a) * math.sin(b)
+            if primitive == 2:
+                pts.append((0.5 * x, 0.5 * y, 0.5 * z))
+            elif primitive == 4:
+                pts += [(0.5 * math.cos(b), 1.0, 0.5 * math.sin(b)), (0.5 * math.cos(b), -1.0, 0.5 * math.sin(b))]
+    if primitive == 1:
+        pts = [(sx * 0.5, sy * 0.5, sz * 0.5) for sx in (-1, 1) for sy in (-1, 1) for sz in (-1, 1)]
+    return pts
+
+
+def _hull_sphere(n=8):
+    """Corners of a polyhedron round the primitive sphere (1 across): every face lies outside it."""
+    import math
+    step = math.pi / n
+    r = 0.5 / math.cos(step)  # every face's corners lie within one step of its middle
+    pts = [[0, round(r, 5), 0], [0, round(-r, 5), 0]]
+    for i in range(1, n):
+        for j in range(2 * n):
+            a, b = step * i, step * j
+            pts.append([round(r * math.sin(a) * math.cos(b), 5), round(r * math.cos(a), 5), round(r * math.sin(a) * math.sin(b), 5)])
+    return pts
+
+
+def give_rest_shape(part, tag, at=(0.0, 0.0, 0.0), scale=(1.0, 1.0, 1.0)):
+    """A drawn part that stands out of the head's rest sphere gets a shape of its own, on the ignore-raycast
+    layer: a box as the box, the cylinder itself, a polyhedron round an ellipsoid. Parts on a part too."""
+    import math
+    s = [scale[i] * part.get("scale", [1, 1, 1])[i] for i in range(3)]
+    p = [at[i] + scale[i] * part.get("position", [0, 0, 0])[i] for i in range(3)]
+    renderer = next((c for c in part.get("components", []) if c["type"] == "MeshRenderer"), None)
+    if renderer:
+        prim = renderer["primitive"]
+        far = max(math.dist([p[i] + s[i] * q[i] for i in range(3)], HEAD_CENTRE) for q in _surface(prim))
+        if far > HEAD_REST:
+            part["layer"] = IGNORE_RAYCAST
+            part["tag"] = tag
+            if prim == 1:
+                shape = {"type": "BoxCollider"}
+            elif prim == 4:
+                shape = {"type": "MeshCollider", "convex": True, "shape": "Cylinder"}
+            else:
+                shape = {"type": "MeshCollider", "convex": True, "vertices": _hull_sphere()}
+            part["components"].append(shape)
+    for child in part.get("children", []):
+        give_rest_shape(child, tag, p, s)
+
+
+def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_extra=(), scale=1.0, marks=False):
     HEAD, BODY, ARM, LEG = 0, 1, 2, 3
     th = 0.11
+    # Enemies: a band round each upper arm and one round the chest, just outside the limbs' shapes.
+    armband = [mesh("Armband", 4, [0, -0.08, 0], [th * 1.1, 0.045, th * 1.1], MARK, **marked())] if marks else []
+    chestband = [mesh("ChestBand", 1, [0, 0.19, 0], [0.392, 0.075, 0.232], MARK, **marked())] if marks else []
 
     def arm(side):
         s = -1 if side == "L" else 1
@@ -132,7 +201,7 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
                      children=[hand], tag=tag, owner=owner, mass=1.5)
         upper = limb("upperArm." + side, [s * 0.21, 0.24, 0], part=ARM, joint="chest",
                      shape=("capsule", th * 0.5, UA, [0, -UA / 2, 0]),
-                     visual=[mesh("Mesh", 3, [0, -UA / 2, 0], [th, UA / 2, th], shirt, detail=FABRIC)],
+                     visual=[mesh("Mesh", 3, [0, -UA / 2, 0], [th, UA / 2, th], shirt, detail=FABRIC)] + armband,
                      children=[lower], tag=tag, owner=owner, mass=2)
         return upper
 
@@ -150,13 +219,17 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
                      children=[lower], tag=tag, owner=owner, mass=5)
         return upper
 
-    head = limb("head", [0, 0.08, 0], part=HEAD, joint="chest", shape=("sphere", 0.12, 0, [0, 0.11, 0]),
-                visual=[mesh("Mesh", 2, [0, 0.11, 0], [0.22, 0.24, 0.22], skin, detail=SKIN)] + face(skin) + list(head_extra),
-                tag=tag, owner=owner, mass=3)
+    drawn = [mesh("Mesh", 2, [0, 0.11, 0], [0.22, 0.24, 0.22], skin, detail=SKIN)] + face(skin) + list(head_extra)
+    rest = {"name": "HeadRest", "tag": tag, "layer": IGNORE_RAYCAST,
+            "components": [{"type": "SphereCollider", "radius": HEAD_REST, "center": list(HEAD_CENTRE)}]}
+    for part in drawn:
+        give_rest_shape(part, tag)
+    head = limb("head", [0, 0.08, 0], part=HEAD, joint="chest", shape=("sphere", HEAD_HIT, 0, list(HEAD_CENTRE)),
+                visual=drawn + [rest], tag=tag, owner=owner, mass=3)
     neck = limb("neck", [0, 0.28, 0], visual=[mesh("Mesh", 4, [0, 0.04, 0], [0.08, 0.04, 0.08], skin, detail=SKIN)],
                 children=[head], tag=tag)
     chest = limb("chest", [0, 0.2, 0], part=BODY, joint="hips", shape=("box", [0.38, 0.3, 0.22], 0, [0, 0.14, 0]),
-                 visual=[mesh("Mesh", 1, [0, 0.13, 0], [0.38, 0.26, 0.22], shirt, detail=FABRIC)],
+                 visual=[mesh("Mesh", 1, [0, 0.13, 0], [0.38, 0.26, 0.22], shirt, detail=FABRIC)] + chestband,
                  children=[neck, arm("L"), arm("R")], tag=tag, owner=owner, mass=10)
     spine = limb("spine", [0, 0.1, 0], visual=[mesh("Mesh", 1, [0, 0.1, 0], [0.3, 0.2, 0.18], shirt, detail=FABRIC)],
                  children=[chest], tag=tag)
@@ -217,11 +290,14 @@ def enemy(name, *, shirt, pants, weapon, boss=False, idle=0, cover=0, height_sca
     weapons = [weapon]
     hats = [mesh("Outfit_Beret", 4, [0, 0.22, 0], [0.25, 0.03, 0.25], "#4B5320"),
             mesh("Outfit_Cap", 1, [0, 0.22, 0.03], [0.24, 0.06, 0.28], "#1E1E1E")]
+    # The mark again, round the hat: what shows of a man behind cover.
+    hats[0]["children"] = [mesh("HatBand", 4, [0, -0.45, 0], [1.02, 0.55, 1.02], MARK, **marked())]
+    hats[1]["children"] = [mesh("HatBand", 1, [0, -0.25, 0], [1.03, 0.5, 1.02], MARK, **marked())]
     for i, h in enumerate(hats):
         h["id"] = h["name"]
     if boss:
         hats += boss_outfits()
-    rig = humanoid("#C8996E", shirt, pants, owner="root", hand_r=weapons, head_extra=hats)
+    rig = humanoid("#C8996E", shirt, pants, owner="root", hand_r=weapons, head_extra=hats, marks=True)
     comps = [
         {"type": "Animator", "controller": "Effects/Animators/Enemy"},
         {"type": "EnemyAnimationController", "animator": "root"},
@@ -499,7 +575,7 @@ if __name__ == "__main__":
           height_scale=1.12)
     enemy("Enemy_Swimmer", shirt="#2A4C6E", pants="#2A4C6E", weapon=pistol("Pistol"), idle=4, cover=0)
     civilian("Civilian_Walker", 3, "#3C7DC4", "#50506A")
-    civilian("Civilian_Dancer", 1, "#D1468E", "#2C2C3A")
+    civilian("Civilian_Dancer", 1, "#8E55C8", "#2C2C3A")  # violet: red is the enemies' mark
     civilian("Civilian_Dancer2", 2, "#E8A33D", "#2C2C3A")
     civilian("Civilian_Swimmer", 4, "#E8E8E8", "#1E6FA8", delay=False)
     badge("Effects/Badges/HeadShot.png", "HEADSHOT!", (255, 210, 60, 255), (150, 60, 10, 255))

@@ -251,3 +251,63 @@ TEST_F(CombatFixture, SwimmingCivilianKeepsSwimmingWhenScared) {
     EXPECT_TRUE(go->GetComponent<Animator>()->GetBool("Swim"));
     EXPECT_TRUE(go->GetComponent<Animator>()->GetBool("Scary"));
 }
+
+namespace {
+
+// Hue in degrees and saturation of a colour.
+std::pair<float, float> HueSaturation(engine::Color c) {
+    const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (hi <= 0 || hi == lo) return {0.0f, 0.0f};
+    const float d = hi - lo;
+    float h = hi == c.r ? std::fmod((c.g - c.b) / d, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
+    h *= 60;
+    if (h < 0) h += 360;
+    return {h, d / hi};
+}
+// A bright, strong red (a mouth or a dark brick is not).
+bool MarkRed(engine::Color c) {
+    auto [h, s] = HueSaturation(c);
+    return s > 0.55f && std::max({c.r, c.g, c.b}) > 0.6f && (h < 18 || h > 342);
+}
+
+// Enemies read apart from civilians at a glance: every enemy, in every look, shows the glowing red
+// mark on both arms and round the chest; no civilian wears anything of that red.
+TEST_F(CombatFixture, EveryEnemyWearsTheGlowingRedMarkAndNoCivilianWearsItsRed) {
+    for (const char* figure : {"Characters/Enemy_Rifle", "Characters/Enemy_Pistol", "Characters/Enemy_Boss", "Characters/Enemy_Swimmer"}) {
+        for (int outfit = 0; outfit < 6; ++outfit) {
+            engine::GameObject* go = engine::SceneLoader::Instantiate(figure);
+            ASSERT_NE(go, nullptr);
+            auto* e = go->GetComponent<EnemyController>();
+            if (outfit >= static_cast<int>(e->outfits.size())) {
+                engine::DestroyImmediate(go);
+                break;
+            }
+            SCOPED_TRACE(std::string(figure) + " outfit " + std::to_string(outfit));
+            e->outfitIndex = outfit;
+            world.Frame(1.0f / 60);
+            e->Init();
+            int arms = 0, chest = 0;
+            for (auto* mr : go->GetComponentsInChildren<engine::MeshRenderer>(false)) {
+                if (!MarkRed(mr->material.color)) continue;
+                EXPECT_GT(mr->material.emission.r, 0.2f) << mr->gameObject()->Name() << " does not glow";
+                const std::string limb = mr->transform()->Parent()->gameObject()->Name();
+                arms += limb.rfind("upperArm", 0) == 0;
+                chest += limb == "chest";
+            }
+            EXPECT_EQ(arms, 2);
+            EXPECT_EQ(chest, 1);
+            engine::DestroyImmediate(go);
+        }
+    }
+    for (const char* figure : {"Characters/Civilian_Walker", "Characters/Civilian_Dancer", "Characters/Civilian_Dancer2",
+                               "Characters/Civilian_Swimmer"}) {
+        SCOPED_TRACE(figure);
+        engine::GameObject* go = engine::SceneLoader::Instantiate(figure);
+        ASSERT_NE(go, nullptr);
+        for (auto* mr : go->GetComponentsInChildren<engine::MeshRenderer>(true))
+            EXPECT_FALSE(MarkRed(mr->material.color)) << mr->gameObject()->Name() << " wears the enemies' red";
+        engine::DestroyImmediate(go);
+    }
+}
+
+}  // namespace

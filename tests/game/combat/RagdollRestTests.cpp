@@ -109,3 +109,78 @@ TEST_F(RagdollRest, ARagdollDroppedOntoACoverBlockRestsOnTopOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lowest world height of a drawn primitive (box 1 across, sphere 1 across, cylinder 1 x 2 x 1).
+float LowestPoint(const MeshRenderer& mr) {
+    const Transform* t = mr.transform();
+    const Vec3 c = t->TransformPoint(Vec3(0));
+    const float ax = t->TransformVector(Vec3(1, 0, 0)).y, ay = t->TransformVector(Vec3(0, 1, 0)).y,
+                az = t->TransformVector(Vec3(0, 0, 1)).y;
+    switch (mr.primitive) {
+        case PrimitiveType::Box: return c.y - 0.5f * (std::fabs(ax) + std::fabs(ay) + std::fabs(az));
+        case PrimitiveType::Sphere: return c.y - 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
+        case PrimitiveType::Cylinder: return c.y - 0.5f * std::sqrt(ax * ax + az * az) - std::fabs(ay);
+        case PrimitiveType::Capsule: return c.y - 0.5f * std::fabs(ay) - 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
+        default: return c.y;
+    }
+}
+
+// Every figure, in every look it can wear, dropped face-first and on its back onto a block and
+// onto the ground: no drawn part of its head (face, hair, hat, band) goes into what it lies on.
+TEST_F(RagdollRest, AFallenFiguresHeadFaceAndHatRestOnWhatItFallsOnto) {
+    auto* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size = Vec3(60, 1, 60);
+    auto* block = GameObject::Create("Cover");
+    block->transform()->SetPosition(Vec3(0, 0.5f, 10.0f));
+    block->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
+    block->AddComponent<BoxCollider>();
+    struct Look {
+        const char* figure;
+        int outfit;
+    };
+    const Look looks[] = {{"Characters/Enemy_Rifle", 0},  {"Characters/Enemy_Rifle", 1},   {"Characters/Enemy_Pistol", 1},
+                          {"Characters/Enemy_Boss", 0},   {"Characters/Enemy_Boss", 2},    {"Characters/Enemy_Boss", 3},
+                          {"Characters/Enemy_Boss", 4},   {"Characters/Enemy_Boss", 5},    {"Characters/Enemy_Swimmer", 0},
+                          {"Characters/Civilian_Walker", 0}, {"Characters/Civilian_Walker", 1}, {"Characters/Civilian_Dancer", 1}};
+    for (const Look& look : looks)
+        for (bool onBlock : {true, false})
+            for (float fall : {1.0f, -1.0f}) {  // forwards onto the face, backwards onto the back
+                SCOPED_TRACE(std::string(look.figure) + " outfit " + std::to_string(look.outfit) + (onBlock ? " on the block" : " on the ground") +
+                             (fall > 0 ? " face-first" : " on its back"));
+                const float top = onBlock ? 1.0f : 0.0f;
+                GameObject* body = SceneLoader::Instantiate(look.figure);
+                ASSERT_NE(body, nullptr);
+                body->transform()->SetPosition(Vec3(0, top, onBlock ? 10.0f : -10.0f));
+                if (auto* civilian = body->GetComponent<CivilianController>()) {
+                    civilian->outfitIndex = look.outfit;
+                    world.Frame(1.0f / 60);
+                    civilian->OnEnemyShot(Vec3(0), RaycastHit{});
+                } else {
+                    auto* enemy = body->GetComponent<EnemyController>();
+                    ASSERT_NE(enemy, nullptr);
+                    enemy->outfitIndex = look.outfit;
+                    world.Frame(1.0f / 60);
+                    enemy->Init();
+                    enemy->Hit(Vec3(0), RaycastHit{}, BodyPart::Body, true);
+                }
+                Transform* chest = body->transform()->Find("hips/spine/chest");
+                ASSERT_NE(chest, nullptr);
+                chest->GetComponent<Rigidbody>()->AddForce(Vec3(0, 0, 40 * fall), ForceMode::Impulse);
+                world.RunSeconds(5.0f);
+                Transform* head = chest->Find("neck/head");
+                ASSERT_NE(head, nullptr);
+                int parts = 0;
+                for (MeshRenderer* mr : head->gameObject()->GetComponentsInChildren<MeshRenderer>(false)) {
+                    ++parts;
+                    EXPECT_GT(LowestPoint(*mr), top - 0.02f) << mr->gameObject()->Name() << " goes into what the figure lies on";
+                }
+                EXPECT_GE(parts, 10) << "the face and the look are drawn";
+                engine::Destroy(body);
+                world.Frame(1.0f / 60);
+            }
+}
+
+}  // namespace
