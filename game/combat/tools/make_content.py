@@ -70,7 +70,7 @@ IGNORE_RAYCAST = 2  # the layer the shot and sight rays skip
 
 # The mark every enemy wears and no civilian does: a red that none of the levels' palettes uses,
 # glowing a little so it still reads in shadow and on night levels.
-MARK, MARK_GLOW = "#E0302A", "#6A0E0A"
+MARK, MARK_GLOW = "#E0302A", "#8C1810"
 
 # The head's collision: the hit sphere the shots meet, and around it a slightly larger sphere on the
 # ignore-raycast layer that only what the ragdoll lies on meets, so the face never dips into it.
@@ -189,7 +189,7 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
     th = 0.11
     # Enemies: a band round each upper arm and one round the chest, just outside the limbs' shapes.
     armband = [mesh("Armband", 4, [0, -0.08, 0], [th * 1.1, 0.045, th * 1.1], MARK, **marked())] if marks else []
-    chestband = [mesh("ChestBand", 1, [0, 0.19, 0], [0.392, 0.075, 0.232], MARK, **marked())] if marks else []
+    chestband = [mesh("ChestBand", 1, [0, 0.18, 0], [0.392, 0.1, 0.232], MARK, **marked())] if marks else []
 
     def arm(side):
         s = -1 if side == "L" else 1
