@@ -21,6 +21,8 @@ void Transform::MarkDirty() {
     // props are shallow), and its cached matrix is dropped.
     _stamp = ++g_epoch;
     _dirty = true;
+    _rotDirty = true;
+    _scaleDirty = true;
     for (Transform* c : _children) c->MarkDirty();
 }
 
@@ -45,7 +47,15 @@ void Transform::SetPosition(const Vec3& p) {
     MarkDirty();
 }
 
-Quat Transform::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+// World rotation and scale are kept like the matrix: worked out once after a change, the same
+// product as before (parent's world value times this one's local value), so they are bit-exact.
+Quat Transform::Rotation() const {
+    if (_rotDirty) {
+        _worldRotation = _parent ? _parent->Rotation() * _localRotation : _localRotation;
+        _rotDirty = false;
+    }
+    return _worldRotation;
+}
 
 void Transform::SetRotation(const Quat& q) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
@@ -55,7 +65,13 @@ void Transform::SetRotation(const Quat& q) {
 Vec3 Transform::EulerAngles() const { return Math::EulerAngles(Rotation()); }
 void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(Math::Euler(degrees)); }
 
-Vec3 Transform::LossyScale() const { return _parent ? _parent->LossyScale() * _localScale : _localScale; }
+Vec3 Transform::LossyScale() const {
+    if (_scaleDirty) {
+        _worldScale = _parent ? _parent->LossyScale() * _localScale : _localScale;
+        _scaleDirty = false;
+    }
+    return _worldScale;
+}
 
 void Transform::SetLocalPosition(const Vec3& p) {
     _localPosition = p;

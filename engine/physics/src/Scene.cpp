@@ -20,6 +20,25 @@ struct Filter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's world, less one waste: it integrates every dynamic body before each step,
+// sleeping ones too, only to write a predicted pose nothing reads while the body sleeps
+// (a sleeping body has no velocity, and the pose is worked out again before any use
+// once it wakes). Dead enemies lie asleep for the rest of a level, so skip them.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 int LayerOf(const Component* c) {
     int l = c->gameObject()->layer;
     return (l >= 0 && l < 32) ? l : 0;
@@ -55,7 +74,7 @@ PhysicsScene::PhysicsScene() {
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
+    _world = std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     _filter = std::make_unique<Filter>(this);
     _world->getPairCache()->setOverlapFilterCallback(_filter.get());
     _world->setForceUpdateAllAabbs(false);  // moved objects update their own bounds
@@ -943,8 +962,9 @@ void PhysicsScene::WriteBack() {
 
 void PhysicsScene::DropPairsOf(Collider* c) {
     std::uint64_t id = c->InstanceId();
-    for (auto* m : {&_triggerPairs, &_contactPairs})
-        std::erase_if(*m, [&](const auto& kv) { return kv.first.a == id || kv.first.b == id; });
+    auto mine = [&](const auto& kv) { return kv.first.a == id || kv.first.b == id; };
+    std::erase_if(_triggerPairs, mine);
+    std::erase_if(_contactPairs, mine);
 }
 
 namespace {
@@ -967,7 +987,8 @@ Vec3 VelocityOf(const ColliderState* cs) {
 }  // namespace
 
 void PhysicsScene::Dispatch() {
-    std::unordered_map<PairKey, Pair, PairHash> triggers, contacts;
+    std::unordered_map<PairKey, Pair, PairHash> triggers;
+    std::unordered_map<PairKey, Contact, PairHash> contacts;
     int n = _dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
@@ -990,7 +1011,7 @@ void PhysicsScene::Dispatch() {
             triggers.try_emplace(key, Pair{Ref<Collider>(c0->owner), Ref<Collider>(c1->owner)});
         } else {
             bool swap = c1->owner->InstanceId() < c0->owner->InstanceId();
-            Pair p{Ref<Collider>(c0->owner), Ref<Collider>(c1->owner)};
+            Contact p{c0->owner, c1->owner};
             p.point = ToVec(touching->getPositionWorldOnB());
             p.normal = ToVec(touching->m_normalWorldOnB);  // from body1 towards body0
             p.velA = VelocityOf(c0);
@@ -1016,7 +1037,8 @@ void PhysicsScene::Dispatch() {
     for (auto& [k, p] : _triggerPairs)
         if (!triggers.count(k)) calls.push_back({false, true, p});
     for (auto& [k, p] : contacts)
-        if (!_contactPairs.count(k)) calls.push_back({true, false, p});
+        if (!_contactPairs.count(k))
+            calls.push_back({true, false, Pair{Ref<Collider>(p.a), Ref<Collider>(p.b), p.point, p.normal, p.velA, p.velB}});
     _triggerPairs = std::move(triggers);
     _contactPairs = std::move(contacts);
 

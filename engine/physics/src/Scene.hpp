@@ -119,6 +119,15 @@ struct Pair {
     Vec3 point{0, 0, 0}, normal{0, 0, 0};  // normal from b towards a
     Vec3 velA{0, 0, 0}, velB{0, 0, 0};
 };
+// A touching pair as the step found it: plain pointers, valid until the handlers run
+// (a collider that leaves drops its pairs). Most pairs touched the step before too and
+// call nothing, so the weak references are made only for the new ones.
+struct Contact {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    Vec3 point{0, 0, 0}, normal{0, 0, 0};  // normal from b towards a
+    Vec3 velA{0, 0, 0}, velB{0, 0, 0};
+};
 
 class PhysicsScene {
 public:
@@ -199,7 +208,7 @@ private:
     bool _gravitySet = false;
 
     std::unordered_map<PairKey, Pair, PairHash> _triggerPairs;
-    std::unordered_map<PairKey, Pair, PairHash> _contactPairs;
+    std::unordered_map<PairKey, Contact, PairHash> _contactPairs;
 };
 
 // KeyOf's comparison without building a key: queries run it for every collider,

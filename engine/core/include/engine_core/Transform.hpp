@@ -91,6 +91,10 @@ private:
     std::vector<Transform*> _children;
     mutable Mat4 _world{1.0f};
     mutable bool _dirty = true;
+    mutable Quat _worldRotation{1, 0, 0, 0};
+    mutable Vec3 _worldScale{1, 1, 1};
+    mutable bool _rotDirty = true;
+    mutable bool _scaleDirty = true;
     std::uint64_t _stamp = 1;
 };
 
