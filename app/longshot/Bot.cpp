@@ -146,13 +146,18 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
             game::EnemyHit* part = ref.Get();
             if (!part || !part->gameObject()->ActiveInHierarchy()) continue;
             Vec3 p = ColliderCenter(part);
+            const float partScore = part->bodyPart == game::BodyPart::Head ? 2.0f : part->bodyPart == game::BodyPart::Body ? 1.5f : 1.0f;
+            const float away = glm::length(p - eye) * 0.001f;
+            // The most this part can score (it is struck itself): no better than the best
+            // so far, and its ray is not worth casting.
+            if (best && partScore - away <= best->score) continue;
             BaseShootable* first = FirstShootableTowards(eye, p);
             if (!first || IsCivilian(first)) continue;
             game::EnemyController* struck = EnemyOf(first);
             if (!struck || struck->IsDead()) continue;
-            float score = (part->bodyPart == game::BodyPart::Head ? 2.0f : part->bodyPart == game::BodyPart::Body ? 1.5f : 1.0f);
+            float score = partScore;
             if (struck != enemy) score -= 0.5f;  // still a kill, just not the one aimed at
-            score -= glm::length(p - eye) * 0.001f;
+            score -= away;
             if (best && score <= best->score) continue;
             if (CivilianOnLine(eye, p - eye)) continue;
             consider(p, score);
