@@ -71,6 +71,60 @@ TEST_F(TransformTest, ChangeStampsNeverRepeatAcrossReparenting) {
     }
 }
 
+TEST_F(TransformTest, KeptWorldRotationAndScaleFollowEveryChangeAboveThem) {
+    // World rotation and scale are kept after the first read: each change above a
+    // transform must reach it, and the value is the same product worked out afresh.
+    auto* a = GameObject::Create("a")->transform();
+    auto* b = GameObject::Create("b", a)->transform();
+    auto* c = GameObject::Create("c", b)->transform();
+    auto* other = GameObject::Create("other")->transform();
+    c->SetLocalEulerAngles({10, 20, 30});
+    c->SetLocalScale({1, 2, 3});
+    auto expect = [&](const char* after) {
+        Quat r = c->LocalRotation();
+        Vec3 s = c->LocalScale();
+        for (Transform* p = c->Parent(); p; p = p->Parent()) {
+            r = p->LocalRotation() * r;  // the same order as parent-first products
+            s = p->LocalScale() * s;
+        }
+        // Rebuilt parent first, as the transform does.
+        Quat want = c->LocalRotation();
+        Vec3 wantScale = c->LocalScale();
+        std::vector<Transform*> chain;
+        for (Transform* p = c->Parent(); p; p = p->Parent()) chain.insert(chain.begin(), p);
+        if (!chain.empty()) {
+            Quat acc = chain[0]->LocalRotation();
+            Vec3 accScale = chain[0]->LocalScale();
+            for (std::size_t i = 1; i < chain.size(); ++i) {
+                acc = acc * chain[i]->LocalRotation();
+                accScale = accScale * chain[i]->LocalScale();
+            }
+            want = acc * c->LocalRotation();
+            wantScale = accScale * c->LocalScale();
+        }
+        EXPECT_EQ(c->Rotation(), want) << after;
+        EXPECT_EQ(c->LossyScale(), wantScale) << after;
+        ExpectNear(c->Forward(), r * Vec3(0, 0, 1), 1e-5f);
+        ExpectNear(c->LossyScale(), s, 1e-5f);
+    };
+    expect("at first");
+    a->SetEulerAngles({0, 90, 0});
+    expect("after the root turned");
+    b->SetLocalRotation(Math::Euler(45, 0, 0));
+    expect("after the middle turned");
+    a->SetLocalScale({2, 2, 2});
+    expect("after the root grew");
+    b->SetParent(other, false);
+    expect("after a new parent");
+    other->SetRotation(Math::Euler(0, 0, 90));
+    other->SetLocalScale({0.5f, 1, 1});
+    expect("after the new parent turned and shrank");
+    c->SetParent(nullptr, true);
+    expect("after leaving the hierarchy");
+    c->SetRotation(Math::Euler(5, 6, 7));
+    expect("after its own world rotation was set");
+}
+
 TEST_F(TransformTest, FindByPathAndCyclesRefused) {
     auto* a = GameObject::Create("a")->transform();
     auto* b = GameObject::Create("b", a)->transform();

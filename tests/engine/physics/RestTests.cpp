@@ -1,0 +1,113 @@
+// Bodies at rest: a sleeping body is skipped by the step's motion prediction, so it
+// must still be where it lay for queries, stay put to the bit, and wake on a push or
+// when something lands on it. Contacts: enter once per touch, again after parting.
+#include "PhysicsFixture.hpp"
+
+namespace physics_test {
+namespace {
+
+class RestTest : public PhysicsTest {
+protected:
+    Rigidbody* Crate(const std::string& name, Vec3 pos) {
+        auto* box = Box(name, pos, Vec3(1));
+        return box->gameObject()->AddComponent<Rigidbody>();
+    }
+    // Runs until the body sleeps (false when it never does within the bound).
+    bool RunUntilAsleep(Rigidbody* rb, float maxSeconds = 10) {
+        for (float t = 0; t < maxSeconds; t += 0.02f) {
+            world.Frame(0.02f);
+            if (rb->IsSleeping()) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(RestTest, ASleepingBodyAnswersRaysWhereItLiesAndDoesNotDrift) {
+    Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    Rigidbody* crate = Crate("crate", Vec3(0, 2, 0));
+    ASSERT_TRUE(RunUntilAsleep(crate));
+    const Vec3 rest = crate->transform()->Position();
+    const Quat turn = crate->transform()->Rotation();
+    EXPECT_NEAR(rest.y, 0.5f, 0.05f);
+    world.RunSeconds(2);
+    EXPECT_TRUE(crate->IsSleeping());
+    EXPECT_EQ(crate->transform()->Position(), rest) << "a sleeping body moved";
+    EXPECT_EQ(crate->transform()->Rotation(), turn);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), hit, 10));
+    EXPECT_EQ(hit.gameObject()->Name(), "crate");
+    EXPECT_NEAR(hit.point.y, rest.y + 0.5f, 0.02f);
+    // From the side, too: its bounds are where it lies.
+    ASSERT_TRUE(Physics::Raycast(Vec3(-5, rest.y, 0), Vec3(1, 0, 0), hit, 10));
+    EXPECT_EQ(hit.gameObject()->Name(), "crate");
+    EXPECT_NEAR(hit.point.x, rest.x - 0.5f, 0.02f);
+}
+
+TEST_F(RestTest, APushWakesASleepingBodyAndItMovesFromWhereItLay) {
+    Box("floor", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
+    Rigidbody* crate = Crate("crate", Vec3(0, 2, 0));
+    ASSERT_TRUE(RunUntilAsleep(crate));
+    const Vec3 rest = crate->transform()->Position();
+    crate->AddForce(Vec3(0, 6, 0), ForceMode::VelocityChange);
+    EXPECT_FALSE(crate->IsSleeping());
+    world.Frame(0.02f);
+    world.Frame(0.02f);
+    const Vec3 up = crate->transform()->Position();
+    EXPECT_GT(up.y, rest.y + 0.1f) << "the push did not lift it";
+    EXPECT_NEAR(up.x, rest.x, 0.01f);
+    EXPECT_NEAR(up.z, rest.z, 0.01f);
+    ASSERT_TRUE(RunUntilAsleep(crate));
+    EXPECT_NEAR(crate->transform()->Position().y, 0.5f, 0.05f) << "landed where it lay";
+}
+
+TEST_F(RestTest, ABodyLandingOnASleepingOneWakesIt) {
+    Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    Rigidbody* bottom = Crate("bottom", Vec3(0, 0.5f, 0));
+    ASSERT_TRUE(RunUntilAsleep(bottom));
+    Rigidbody* top = Crate("top", Vec3(0.3f, 3, 0));
+    bool woke = false;
+    for (int i = 0; i < 100 && !woke; ++i) {
+        world.Frame(0.02f);
+        woke = !bottom->IsSleeping();
+    }
+    EXPECT_TRUE(woke) << "the lower crate slept through the landing";
+    world.RunSeconds(4);
+    EXPECT_NEAR(top->transform()->Position().y, 1.5f, 0.1f) << "the upper crate rests on the lower one";
+}
+
+class Counter : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    bool destroyOther = false;
+    void OnCollisionEnter(const Collision& c) override {
+        log->push_back(gameObject()->Name() + " hit " + c.gameObject()->Name());
+        if (destroyOther) engine::Destroy(c.gameObject());
+    }
+};
+
+TEST_F(RestTest, AContactCallsEnterOncePerTouchAndAgainAfterParting) {
+    std::vector<std::string> log;
+    auto* floor = Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    floor->gameObject()->AddComponent<Counter>()->log = &log;
+    Rigidbody* crate = Crate("crate", Vec3(0, 1, 0));
+    world.RunSeconds(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"floor hit crate"}));
+    crate->transform()->SetPosition(Vec3(3, 2, 0));  // lifted off: the touch ends
+    world.RunSeconds(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"floor hit crate", "floor hit crate"}));
+}
+
+TEST_F(RestTest, DestroyingTheOtherSideFromAContactIsSafe) {
+    std::vector<std::string> log;
+    auto* floor = Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    auto* counter = floor->gameObject()->AddComponent<Counter>();
+    counter->log = &log;
+    counter->destroyOther = true;
+    for (int i = 0; i < 3; ++i) Crate("crate" + std::to_string(i), Vec3(float(i) * 2 - 2, 0.6f, 0));
+    world.RunSeconds(1);
+    EXPECT_EQ(log.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GameObject::Find("crate" + std::to_string(i)), nullptr);
+}
+
+}  // namespace
+}  // namespace physics_test
