@@ -10,24 +10,16 @@ Transform::Transform() = default;
 
 Transform::~Transform() = default;
 
-namespace {
-// One counter for every transform: a stamp is never reused, so a reparented
-// transform can't come back to a stamp physics has already seen.
-std::uint64_t g_epoch = 1;
-}  // namespace
-
 void Transform::MarkDirty() {
     // The whole subtree moves: every descendant gets a new stamp (cheap: rigs and
     // props are shallow), and its cached matrix is dropped.
-    _stamp = ++g_epoch;
+    _stamp = ++s_epoch;
     _dirty = true;
     _rotDirty = true;
     _scaleDirty = true;
     for (Transform* c : _children) c->MarkDirty();
 }
 
-std::uint64_t Transform::ChangeStamp() const { return _stamp; }
-std::uint64_t Transform::LatestStamp() { return g_epoch; }
 
 const Mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {

@@ -54,6 +54,10 @@ bool World::Exists() { return g_current != nullptr; }
 
 // ---------------------------------------------------------------- loop
 
+inline bool World::Runs(const Component* c) {
+    return c && c->_started && c->_enabled && c->_gameObject && c->_gameObject->ActiveInHierarchy() && !c->_destroyQueued;
+}
+
 void World::Frame(float realDt) {
     if (realDt < 0) realDt = 0;
     ++_frame;
@@ -77,7 +81,7 @@ void World::Frame(float realDt) {
         std::size_t n = _fixedList.size();
         for (std::size_t i = 0; i < n && i < _fixedList.size(); ++i) {
             Component* c = _fixedList[i];
-            if (c && c->_started && c->IsActiveAndEnabled()) c->FixedUpdate();
+            if (Runs(c)) c->FixedUpdate();
         }
         for (auto& s : systems) s->FixedStep(step);
         _fixedAccumulator -= step;
@@ -111,7 +115,7 @@ void World::Frame(float realDt) {
     }
     for (std::size_t i = 0; i < n && i < _updateList.size(); ++i) {
         Component* c = _updateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->Update();
+        if (Runs(c)) c->Update();
     }
 
     RunRoutines();
@@ -119,7 +123,7 @@ void World::Frame(float realDt) {
     n = _lateList.size();
     for (std::size_t i = 0; i < n && i < _lateList.size(); ++i) {
         Component* c = _lateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
+        if (Runs(c)) c->LateUpdate();
     }
     for (auto& s : systems) s->AfterLateUpdate();
 

@@ -220,6 +220,12 @@ Assets::PixelDecoding Assets::GetPixelDecoding() { return g_pixelDecoding; }
 
 bool Assets::EnsurePixels(const Image& image) {
     if (!image.pixels.empty()) return true;
+    if (image.paint) {
+        auto paint = std::move(image.paint);
+        image.paint = nullptr;
+        image.pixels = paint();
+        return !image.pixels.empty();
+    }
     if (!image.encoded) return false;
     int w = 0, h = 0;
     std::vector<unsigned char> pixels = DecodePixels(*image.encoded, w, h);
@@ -230,6 +236,20 @@ bool Assets::EnsurePixels(const Image& image) {
     }
     image.pixels = std::move(pixels);
     return true;
+}
+
+std::shared_ptr<Image> Assets::Painted(int width, int height, std::string name,
+                                       std::function<std::vector<unsigned char>()> paint) {
+    auto img = std::make_shared<Image>();
+    img->width = width;
+    img->height = height;
+    img->name = std::move(name);
+    img->id = Image::NextId();
+    if (g_pixelDecoding.load() == PixelDecoding::AtLoad)
+        img->pixels = paint();
+    else
+        img->paint = std::move(paint);
+    return img;
 }
 
 std::shared_ptr<Image> Assets::DecodeImage(std::string_view bytes, const std::string& file) {

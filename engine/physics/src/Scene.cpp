@@ -743,32 +743,35 @@ void PhysicsScene::SyncForQuery() {
         Sync();
         return;
     }
-    // Anything beyond a plain move goes through the full sync.
-    bool moved = Transform::LatestStamp() != _syncedStamp;
+    // One walk: each collider is checked, then followed when it moved. Anything beyond a
+    // plain move goes through the full sync, which skips the colliders already followed
+    // (their stamps are up to date) and does the rest as it would have.
+    const bool moved = Transform::LatestStamp() != _syncedStamp;
+    if (moved)
+        for (auto& bs : _bodies) bs->curStamp = bs->tr->ChangeStamp();
     for (auto& up : _colliders) {
         ColliderState* cs = up.get();
-        Transform* t = cs->tr;
-        bool changed = !cs->built || !SameShape(cs);
-        if (!changed && moved && t->ChangeStamp() != cs->stamp)
-            changed = t->Parent() != cs->parent || !(t->LossyScale() == cs->key.scale);
-        if (changed) {
+        if (!cs->built || !SameShape(cs)) {
             Sync();
             return;
         }
-    }
-    if (!moved) return;
-    _syncing = true;
-    for (auto& bs : _bodies) bs->curStamp = bs->tr->ChangeStamp();
-    for (auto& up : _colliders) {
-        ColliderState* cs = up.get();
-        std::uint64_t stamp = (cs->body && cs->body->tr == cs->tr) ? cs->body->curStamp : cs->tr->ChangeStamp();
+        if (!moved) continue;
+        Transform* t = cs->tr;
+        const std::uint64_t stamp = (cs->body && cs->body->tr == t) ? cs->body->curStamp : t->ChangeStamp();
         if (stamp == cs->stamp) continue;
+        if (t->Parent() != cs->parent || !(t->LossyScale() == cs->key.scale)) {
+            Sync();
+            return;
+        }
+        _syncing = true;
         if (cs->body && !cs->key.trigger)
             FollowChild(cs);
         else
             PlaceOwnObject(cs);
+        _syncing = false;
         cs->stamp = stamp;
     }
+    if (!moved) return;
     for (auto& up : _bodies) {
         BodyState* bs = up.get();
         if (bs->structureDirty || bs->curStamp == bs->stamp) continue;
@@ -776,7 +779,6 @@ void PhysicsScene::SyncForQuery() {
         bs->stamp = bs->curStamp;
     }
     _syncedStamp = Transform::LatestStamp();
-    _syncing = false;
 }
 
 void PhysicsScene::Sync(bool stepping, float dt) {

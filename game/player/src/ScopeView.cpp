@@ -47,22 +47,22 @@ void ScopeReloadGauge::Awake() {
 
 namespace OverlayPictures {
 namespace {
-std::shared_ptr<engine::Image> Make(int size, const char* name, auto&& alphaAt) {
-    auto img = std::make_shared<engine::Image>();
-    img->width = img->height = size;
-    img->name = name;
-    img->id = engine::Image::NextId();
-    img->pixels.resize(static_cast<std::size_t>(size) * size * 4);
+std::vector<unsigned char> Paint(int size, const auto& alphaAt) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             // -1..1 across the picture, y up
             float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
             auto [rgb, a] = alphaAt(u, v);
-            unsigned char* p = &img->pixels[(static_cast<std::size_t>(y) * size + x) * 4];
+            unsigned char* p = &pixels[(static_cast<std::size_t>(y) * size + x) * 4];
             p[0] = p[1] = p[2] = static_cast<unsigned char>(std::clamp(rgb, 0.0f, 1.0f) * 255);
             p[3] = static_cast<unsigned char>(std::clamp(a, 0.0f, 1.0f) * 255);
         }
-    return img;
+    return pixels;
+}
+// Painted when first drawn: a headless run never pays for the pictures.
+std::shared_ptr<engine::Image> Make(int size, const char* name, auto alphaAt) {
+    return engine::Assets::Painted(size, size, name, [size, alphaAt] { return Paint(size, alphaAt); });
 }
 float Smooth(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -115,22 +115,24 @@ std::shared_ptr<engine::Image> Glow(int size) {
 }
 
 std::shared_ptr<engine::Image> Shell(int size) {
-    auto img = Make(size, "ShellCase", [](float u, float v) {
-        // Body from u = -0.8 to 0.35, a narrower neck to 0.8, rounded shading across.
-        float half = u < 0.35f ? 0.26f : 0.14f;
-        float inside = std::max(std::abs(v) - half, std::max(-0.8f - u, u - 0.8f));
-        float a = 1 - Smooth(-0.03f, 0.02f, inside);
-        float shade = 0.75f + 0.25f * (1 - std::abs(v) / 0.26f);
-        return std::pair{shade, a};
+    return engine::Assets::Painted(size, size, "ShellCase", [size] {
+        auto pixels = Paint(size, [](float u, float v) {
+            // Body from u = -0.8 to 0.35, a narrower neck to 0.8, rounded shading across.
+            float half = u < 0.35f ? 0.26f : 0.14f;
+            float inside = std::max(std::abs(v) - half, std::max(-0.8f - u, u - 0.8f));
+            float a = 1 - Smooth(-0.03f, 0.02f, inside);
+            float shade = 0.75f + 0.25f * (1 - std::abs(v) / 0.26f);
+            return std::pair{shade, a};
+        });
+        // Brass: tint the grey.
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            float g = pixels[i] / 255.0f;
+            pixels[i] = static_cast<unsigned char>(std::min(255.0f, 235 * g));
+            pixels[i + 1] = static_cast<unsigned char>(std::min(255.0f, 180 * g));
+            pixels[i + 2] = static_cast<unsigned char>(std::min(255.0f, 80 * g));
+        }
+        return pixels;
     });
-    // Brass: tint the grey.
-    for (std::size_t i = 0; i < img->pixels.size(); i += 4) {
-        float g = img->pixels[i] / 255.0f;
-        img->pixels[i] = static_cast<unsigned char>(std::min(255.0f, 235 * g));
-        img->pixels[i + 1] = static_cast<unsigned char>(std::min(255.0f, 180 * g));
-        img->pixels[i + 2] = static_cast<unsigned char>(std::min(255.0f, 80 * g));
-    }
-    return img;
 }
 
 std::shared_ptr<engine::Image> Disc(int size) {

@@ -72,9 +72,9 @@ public:
 
     // Bumped whenever this transform's world placement changes (by itself or a
     // parent), so physics can follow bodies moved by code, tweens or agents.
-    std::uint64_t ChangeStamp() const;
+    std::uint64_t ChangeStamp() const { return _stamp; }
     // The newest stamp given to any transform: unchanged means nothing has moved.
-    static std::uint64_t LatestStamp();
+    static std::uint64_t LatestStamp() { return s_epoch; }
 
     const char* TypeName() const override { return "Transform"; }
 
@@ -96,6 +96,9 @@ private:
     mutable bool _rotDirty = true;
     mutable bool _scaleDirty = true;
     std::uint64_t _stamp = 1;
+    // One counter for every transform: a stamp is never reused, so a reparented
+    // transform can't come back to a stamp physics has already seen.
+    static inline std::uint64_t s_epoch = 1;
 };
 
 }  // namespace engine

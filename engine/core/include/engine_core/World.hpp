@@ -159,6 +159,8 @@ private:
     std::vector<Component*> _fixedList, _updateList, _lateList;
     bool _frameComponentsDirty = false;
     void ListForFrames(Component* c);
+    // A started component that is active and enabled: IsActiveAndEnabled, inline for the frame loops.
+    static bool Runs(const Component* c);
     void UnlistFromFrames(Component* c);
     void CompactFrameLists();
     std::vector<Ref<GameObject>> _destroyObjects;

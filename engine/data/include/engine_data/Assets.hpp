@@ -4,6 +4,7 @@
 // is Configs/LevelConfig.json, "Scopes/Red" is Scopes/Red.png. A loaded asset is
 // cached, shared and mutable for the run.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct Image {
     // Empty until decoded when pictures decode on first use (Assets::EnsurePixels).
     mutable std::vector<unsigned char> pixels;
     mutable std::shared_ptr<const std::string> encoded;  // the file's bytes, until decoded
+    // A picture made by code, painted on first use like a decoded one (Assets::Painted).
+    mutable std::function<std::vector<unsigned char>()> paint;
     std::string name;
     std::uint64_t id = 0;
     std::uint64_t version = 1;
@@ -88,6 +91,10 @@ public:
     static PixelDecoding GetPixelDecoding();
     // Decodes a picture loaded for decoding on first use; true when it has pixels.
     static bool EnsurePixels(const Image& image);
+    // A picture of width x height painted by code (RGBA rows, bottom first): painted now
+    // when pictures decode at load, else when first drawn (never in a headless run).
+    static std::shared_ptr<Image> Painted(int width, int height, std::string name,
+                                          std::function<std::vector<unsigned char>()> paint);
 
     // Configuration asset of a registered asset type; file: {"type": "...", fields...}.
     template <class T>
