@@ -159,6 +159,7 @@ void DecodeUtf8(const std::string& s, std::vector<char32_t>& out) {
 
 struct Font::Face {
     stbtt_fontinfo info{};
+    std::string name;  // the file, for what the log says
     int ascent = 0, descent = 0, lineGap = 0;
     float emScale = 0;  // scale for a size of 1; scales are linear in size
     // Labels lay out again whenever their text changes: keep stb's lookups.
@@ -171,6 +172,26 @@ struct Font::Face {
         const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
         return g > 0 && g < info.numGlyphs ? g : 0;
     }
+    // Whether stb can rasterise the glyph: its outline has to lie inside the
+    // box the glyph's header gives, which sizes the bitmap (a point outside it
+    // trips an assertion in stb's rasteriser and aborts the game).
+    bool OutlineFitsBox(int glyph) const {
+        auto [it, inserted] = outlineFits.try_emplace(glyph, true);
+        if (!inserted) return it->second;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!stbtt_GetGlyphBox(&info, glyph, &x0, &y0, &x1, &y1)) return it->second;
+        stbtt_vertex* vertices = nullptr;
+        const int n = stbtt_GetGlyphShape(&info, glyph, &vertices);
+        auto inside = [&](int x, int y) { return x >= x0 - 1 && x <= x1 + 1 && y >= y0 - 1 && y <= y1 + 1; };
+        for (int i = 0; i < n && it->second; ++i) {
+            const stbtt_vertex& v = vertices[i];
+            it->second = inside(v.x, v.y) && (v.type == STBTT_vmove || v.type == STBTT_vline || inside(v.cx, v.cy)) &&
+                         (v.type != STBTT_vcubic || inside(v.cx1, v.cy1));
+        }
+        stbtt_FreeShape(&info, vertices);
+        return it->second;
+    }
+    mutable std::unordered_map<int, bool> outlineFits;
     int AdvanceUnits(char32_t c) const {
         auto [it, inserted] = advances.try_emplace(c, 0);
         if (inserted) {
@@ -235,6 +256,7 @@ bool Font::LoadData(std::vector<unsigned char> reg, std::vector<unsigned char> b
             return nullptr;
         }
         auto f = std::make_unique<Face>();
+        f->name = path;
         int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
         if (offset != 0 || !stbtt_InitFont(&f->info, data.data(), offset)) {
             Log::Error("Font: not a TrueType font: " + path);
@@ -338,6 +360,10 @@ const Font::Glyph& Font::GetGlyph(char32_t c, float pixelSize, bool bold) {
     const int glyph = face->GlyphOf(c);
     stbtt_GetGlyphBitmapBox(&face->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
     int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0 && !face->OutlineFitsBox(glyph)) {
+        Log::Warning("Font: glyph " + std::to_string(glyph) + " of " + face->name + " has points outside its box; drawn empty");
+        w = h = 0;
+    }
     if (w > 0 && h > 0) {
         int ax, ay;
         if (!Place(w, h, ax, ay)) {

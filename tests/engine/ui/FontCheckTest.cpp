@@ -78,4 +78,37 @@ TEST(FontCheckTest, DamagedFontsAreRefusedAndNeverLoaded) {
     }
 }
 
+// stb sizes a glyph's bitmap from the box in its header and asserts (aborting
+// the game) when the outline reaches outside it. A font whose boxes lie is
+// drawn with those glyphs empty; the same font with true boxes draws them.
+TEST(FontCheckTest, GlyphsWhoseOutlineLeavesTheirBoxAreDrawnEmpty) {
+    auto bytes = Shipped();
+    ASSERT_FALSE(bytes.empty());
+    {
+        Font honest;
+        ASSERT_TRUE(honest.LoadData(bytes, {}, "honest"));
+        EXPECT_FALSE(honest.GetGlyph(U'A', 64, false).empty);
+    }
+    const std::size_t head = U32(bytes, Record(bytes, "head") + 8), maxp = U32(bytes, Record(bytes, "maxp") + 8);
+    const std::size_t loca = U32(bytes, Record(bytes, "loca") + 8), glyf = U32(bytes, Record(bytes, "glyf") + 8);
+    const bool longOffsets = bytes[head + 51] != 0;
+    const std::size_t glyphs = (bytes[maxp + 4] << 8) | bytes[maxp + 5];
+    for (std::size_t g = 0; g < glyphs; ++g) {
+        const std::size_t at = longOffsets ? U32(bytes, loca + 4 * g) : 2 * ((bytes[loca + 2 * g] << 8) | bytes[loca + 2 * g + 1]);
+        const std::size_t next =
+            longOffsets ? U32(bytes, loca + 4 * g + 4) : 2 * ((bytes[loca + 2 * g + 2] << 8) | bytes[loca + 2 * g + 3]);
+        if (next <= at) continue;  // no outline
+        // xMin, yMin = 0; xMax, yMax = 1 font unit.
+        const unsigned char box[8] = {0, 0, 0, 0, 0, 1, 0, 1};
+        std::copy(box, box + 8, bytes.begin() + static_cast<std::ptrdiff_t>(glyf + at + 2));
+    }
+    Font liar;
+    ASSERT_TRUE(liar.LoadData(bytes, {}, "liar")) << "the tables are whole: only the boxes lie";
+    for (char32_t c : {U'A', U'g', U'W', U'\u00e9'}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_TRUE(liar.GetGlyph(c, 64, false).empty);
+        EXPECT_GT(liar.Advance(c, 64, false), 0.0f) << "the text still lays out";
+    }
+}
+
 }  // namespace
