@@ -1,4 +1,5 @@
 #include "Game.hpp"
+#include "LoadingWarmUp.hpp"
 
 #include "Bot.hpp"
 #include "DebugView.hpp"
@@ -199,6 +200,7 @@ int Run(const Options& options) {
             headless = true;
         } else {
             render->GetRenderer().SetUiSource([] { return &Ui::DrawList(); });
+            InstallLoadingWarmUp(world);
         }
     }
     // Nothing draws a headless run's pictures; a window decodes each one when first drawn.

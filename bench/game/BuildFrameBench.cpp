@@ -6,7 +6,8 @@
 //
 // Run under a display (xvfb-run) or SDL_VIDEODRIVER=offscreen, with
 // LP_NUM_THREADS=2 for a phone-like software rasteriser. LS_BENCH_LEVEL plays
-// another level; LS_BENCH_FRAMES=1 prints every frame of the window on stderr.
+// another level (0: the player's way in, through the menu's play button);
+// LS_BENCH_FRAMES=1 prints every frame of the window on stderr.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Game.hpp"
+#include "engine_core/Time.hpp"
 #include "engine_core/World.hpp"
 #include "engine_render/Renderer.hpp"
 #include "game_levels/LevelController.hpp"
@@ -28,6 +30,7 @@ struct FrameRecord {
     double drawMs = 0;  // draw and swap
     bool gameScene = false;
     bool built = false;  // the level existed at the end of this frame
+    int frameCount = 0;  // Time::frameCount after the frame
 };
 
 void BuildFrame(benchmark::State& state) {
@@ -47,7 +50,8 @@ void BuildFrame(benchmark::State& state) {
         o.level = level;
         o.seed = 1;
         o.dataDir = dir;
-        o.maxSeconds = 4;
+        // Level 0 starts where a player does: the loading screen, the menu, its play button.
+        o.maxSeconds = std::getenv("LS_BENCH_SECONDS") ? std::atof(std::getenv("LS_BENCH_SECONDS")) : level > 0 ? 4 : 12;
         o.width = width;
         o.height = height;
         o.frameProbe = [&](double seconds) {
@@ -57,6 +61,7 @@ void BuildFrame(benchmark::State& state) {
             f.workMs = (seconds - (rs ? rs->LastPaceSeconds() : 0.0)) * 1000.0;
             f.drawMs = rs ? rs->LastDrawSeconds() * 1000.0 : 0.0;
             f.gameScene = w.ActiveSceneName() == "GameScene";
+            f.frameCount = engine::Time::frameCount;
             auto* lc = game::levels::LevelController::Instance();
             f.built = lc && lc->IsCreatedLevel();
             frames.push_back(f);
@@ -85,7 +90,8 @@ void BuildFrame(benchmark::State& state) {
         }
         if (print)
             for (std::size_t i = first > 5 ? first - 5 : 0; i <= last; ++i)
-                std::fprintf(stderr, "frame %4zu %7.2f ms (draw %6.2f)%s%s\n", i, frames[i].workMs, frames[i].drawMs,
+                std::fprintf(stderr, "frame %4d %7.2f ms (simulation %6.2f, draw %6.2f)%s%s\n", frames[i].frameCount, frames[i].workMs,
+                             frames[i].workMs - frames[i].drawMs, frames[i].drawMs,
                              frames[i].gameScene ? "" : " boot", i == build ? "  <- level built" : "");
     }
     state.counters["build_frame_ms"] = buildMs;
@@ -94,10 +100,11 @@ void BuildFrame(benchmark::State& state) {
     state.counters["over_33ms"] = over;
 }
 
-// Level 1, the busiest (49) and the two slowest loads (45, 57); landscape and portrait.
+// The player's way in (0), level 1, the busiest (49) and the two slowest loads
+// (45, 57); landscape and portrait.
 BENCHMARK(BuildFrame)
-    ->ArgsProduct({{1, 45, 49, 57}, {1280}, {720}})
-    ->ArgsProduct({{1, 45, 49, 57}, {540}, {960}})
+    ->ArgsProduct({{0, 1, 45, 49, 57}, {1280}, {720}})
+    ->ArgsProduct({{0, 1, 45, 49, 57}, {540}, {960}})
     ->ArgNames({"level", "w", "h"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -113,6 +113,7 @@ struct Renderer::Impl {
     Mat4 shadowMat{1.0f};
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Image*, GpuTexture> textures;
+    std::size_t uploads = 0;  // pictures copied to the GPU so far
     std::vector<QuadVertex> quadVerts;
     std::vector<UiVertex> uiVerts;
 
@@ -195,6 +196,7 @@ struct Renderer::Impl {
         GpuTexture& t = textures[image.get()];
         if (t.tex && t.version == image->version && t.source.lock() == image) return t.tex;
         if (!t.tex) glGenTextures(1, &t.tex);
+        ++uploads;
         glBindTexture(GL_TEXTURE_2D, t.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -387,6 +389,16 @@ void Renderer::DrawFrame(int width, int height) {
     Impl& m = *_impl;
     _stats = {};
     if (!m.meshProgram || width <= 0 || height <= 0) return;
+    // What the frame met for the first time (the renderer's warm-up is there to leave nothing).
+    struct FirstUses {
+        Impl& m;
+        RendererStats& stats;
+        std::size_t programs = m.meshPrograms.size(), uploads = m.uploads;
+        ~FirstUses() {
+            stats.programsBuilt = static_cast<int>(m.meshPrograms.size() - programs);
+            stats.texturesUploaded = static_cast<int>(m.uploads - uploads);
+        }
+    } firstUses{m, _stats};
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);

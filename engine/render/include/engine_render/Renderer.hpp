@@ -45,6 +45,8 @@ struct RendererStats {
     int particles = 0;
     int shadowCasters = 0;  // meshes drawn into the sun's shadow map
     int uiOccluders = 0;    // interface quads opaque enough that the views skip the pixels under them
+    int programsBuilt = 0;     // mesh programs built in the frame (a material kind's first draw)
+    int texturesUploaded = 0;  // pictures copied to the GPU in the frame (first draw or changed)
 };
 
 class Renderer {
