@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <type_traits>
 #include <map>
 #include <mutex>
 
@@ -16,10 +21,89 @@
 
 namespace engine {
 
+// ---------------------------------------------------------------- the mixer library
+
+namespace {
+// SDL_mixer and its codecs (a dozen libraries: module, MIDI, FLAC, MP3, Opus players) are
+// loaded when a device opens, not linked: a headless run never maps them.
+struct MixerLibrary {
+    bool loaded = false;
+#define LS_MIX_FN(name) decltype(&Mix_##name) name = nullptr;
+    LS_MIX_FN(Init)
+    LS_MIX_FN(Quit)
+    LS_MIX_FN(OpenAudio)
+    LS_MIX_FN(CloseAudio)
+    LS_MIX_FN(AllocateChannels)
+    LS_MIX_FN(LoadWAV)
+    LS_MIX_FN(LoadWAV_RW)
+    LS_MIX_FN(FreeChunk)
+    LS_MIX_FN(QuerySpec)
+    LS_MIX_FN(PlayChannel)
+    LS_MIX_FN(HaltChannel)
+    LS_MIX_FN(Pause)
+    LS_MIX_FN(Resume)
+    LS_MIX_FN(Volume)
+    LS_MIX_FN(Playing)
+    LS_MIX_FN(Paused)
+#undef LS_MIX_FN
+
+    // Loads the library once; false (with the reason) when it can't be had.
+    bool Load(std::string& why) {
+        if (loaded) return true;
+        void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            why = e ? e : kMixerLibrary;
+            return false;
+        }
+        bool all = true;
+        auto get = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+            if (!fn) {
+                all = false;
+                why = std::string("no ") + symbol + " in " + kMixerLibrary;
+            }
+        };
+#define LS_MIX_GET(name) get(name, "Mix_" #name);
+        LS_MIX_GET(Init)
+        LS_MIX_GET(Quit)
+        LS_MIX_GET(OpenAudio)
+        LS_MIX_GET(CloseAudio)
+        LS_MIX_GET(AllocateChannels)
+        LS_MIX_GET(LoadWAV)
+        LS_MIX_GET(LoadWAV_RW)
+        LS_MIX_GET(FreeChunk)
+        LS_MIX_GET(QuerySpec)
+        LS_MIX_GET(PlayChannel)
+        LS_MIX_GET(HaltChannel)
+        LS_MIX_GET(Pause)
+        LS_MIX_GET(Resume)
+        LS_MIX_GET(Volume)
+        LS_MIX_GET(Playing)
+        LS_MIX_GET(Paused)
+#undef LS_MIX_GET
+        if (!all) {
+            dlclose(lib);
+            return false;
+        }
+        loaded = true;  // kept for the rest of the process: chunks may outlive a backend
+        return true;
+    }
+    static constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+};
+
+MixerLibrary& Mixer() {
+    static MixerLibrary library;
+    return library;
+}
+}  // namespace
+
+bool Audio::MixerLoaded() { return Mixer().loaded; }
+
 // ---------------------------------------------------------------- clips
 
 AudioClip::~AudioClip() {
-    if (_chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(_chunk));
+    if (_chunk) Mixer().FreeChunk(static_cast<Mix_Chunk*>(_chunk));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<std::int16_t> samples, int sampleRate,
@@ -36,7 +120,49 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
 namespace {
 std::mutex gClipMutex;
 std::map<std::string, std::weak_ptr<AudioClip>> gClips;
+
+std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 }  // namespace
+
+std::optional<WavHeader> ReadPlainWavHeader(const std::filesystem::path& file) {
+    // Only the chunk headers are read: a clip's length is all a silent run needs, and
+    // the music alone is megabytes.
+    std::ifstream in(file, std::ios::binary);
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::error_code ec;
+    const std::uintmax_t fileSize = std::filesystem::file_size(file, ec);
+    if (ec) return std::nullopt;
+    std::optional<WavHeader> fmt;
+    std::uintmax_t at = 12;
+    for (int chunks = 0; chunks < 64 && at + 8 <= fileSize; ++chunks) {
+        unsigned char head[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+        const std::uint32_t size = Le32(head + 4);
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            unsigned char f[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(f), 16)) return std::nullopt;
+            const int tag = Le16(f), channels = Le16(f + 2), bits = Le16(f + 14), block = Le16(f + 12);
+            const std::uint32_t rate = Le32(f + 4);
+            // Plain 8- or 16-bit PCM only; anything else goes through the full loader.
+            if (tag != 1 || (bits != 8 && bits != 16) || channels < 1 || rate < 1 || rate > 1000000 ||
+                block != channels * bits / 8)
+                return std::nullopt;
+            fmt = WavHeader{static_cast<int>(rate), channels, bits, 0};
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            // The whole data chunk present, in whole frames: as the full loader reads it.
+            if (!fmt || at + 8 + size > fileSize || size % static_cast<std::uint32_t>(fmt->channels * fmt->bits / 8) != 0)
+                return std::nullopt;
+            fmt->dataBytes = size;
+            return fmt;
+        }
+        at += 8 + static_cast<std::uintmax_t>(size) + (size & 1);
+    }
+    return std::nullopt;
+}
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     std::lock_guard lock(gClipMutex);
@@ -49,7 +175,15 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->_path = path;
     clip->_name = path.substr(path.find_last_of('/') + 1);
-    if (auto wav = Assets::Resolve(path + ".wav")) {
+    const auto wav = Assets::Resolve(path + ".wav");
+    const std::optional<WavHeader> plain = wav ? ReadPlainWavHeader(*wav) : std::nullopt;
+    if (plain) {
+        clip->_sampleRate = plain->sampleRate;
+        clip->_channels = plain->channels;
+        clip->_length = static_cast<float>(plain->dataBytes) /
+                        static_cast<float>(plain->sampleRate * plain->channels * std::max(1, plain->bits / 8));
+        clip->_file = wav->string();
+    } else if (wav) {
         SDL_AudioSpec spec;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
@@ -137,17 +271,22 @@ class MixerBackend final : public AudioBackend {
 public:
     static constexpr int kChannels = 32;
     bool Open() {
+        std::string why;
+        if (!Mixer().Load(why)) {
+            Log::Warning("Audio: no SDL_mixer (" + why + "); sound is off");
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning(std::string("Audio: no audio subsystem (") + SDL_GetError() + "); sound is off");
             return false;
         }
-        Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
+        Mixer().Init(MIX_INIT_OGG);
+        if (Mixer().OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
             Log::Warning(std::string("Audio: no audio device (") + Mix_GetError() + "); sound is off");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(kChannels);
+        Mixer().AllocateChannels(kChannels);
         _owners.assign(kChannels, nullptr);
         _starts.assign(kChannels, 0);
         _lengths.assign(kChannels, 0.0f);
@@ -157,19 +296,19 @@ public:
     }
     ~MixerBackend() override {
         if (!_open) return;
-        Mix_HaltChannel(-1);
+        Mixer().HaltChannel(-1);
         // Chunks belong to the device: free them before it closes.
         std::lock_guard lock(gClipMutex);
         for (auto& [path, weak] : gClips)
             if (auto c = weak.lock()) Release(*c);
         for (auto& c : _made)
             if (auto clip = c.lock()) Release(*clip);
-        Mix_CloseAudio();
-        Mix_Quit();
+        Mixer().CloseAudio();
+        Mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     static void Release(AudioClip& c) {
-        if (c._chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(c._chunk));
+        if (c._chunk) Mixer().FreeChunk(static_cast<Mix_Chunk*>(c._chunk));
         c._chunk = nullptr;
     }
     Mix_Chunk* ChunkOf(const std::shared_ptr<AudioClip>& clip) {
@@ -177,18 +316,18 @@ public:
         Mix_Chunk* chunk = nullptr;
         const std::string& file = clip->_file;
         if (!file.empty()) {
-            chunk = Mix_LoadWAV(file.c_str());
+            chunk = Mixer().LoadWAV(file.c_str());
             if (!chunk) Log::Error("Audio: cannot decode " + file + ": " + Mix_GetError());
         } else if (!clip->_pcm.empty()) {
             // Code-made clips go through an in-memory WAV so the mixer converts the format.
             std::vector<Uint8> wav = MakeWav(clip->_pcm, clip->_sampleRate, clip->_channels);
-            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+            chunk = Mixer().LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
             _made.push_back(clip);
         }
         if (chunk && clip->_length <= 0) {
             int freq = 0, channels = 0;
             Uint16 format = 0;
-            Mix_QuerySpec(&freq, &format, &channels);
+            Mixer().QuerySpec(&freq, &format, &channels);
             clip->_length = static_cast<float>(chunk->alen) / static_cast<float>(freq * channels * 2);
         }
         clip->_chunk = chunk;
@@ -219,7 +358,7 @@ public:
         if (!clip) return -1;
         Mix_Chunk* chunk = ChunkOf(clip);
         if (!chunk) return -1;
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        int ch = Mixer().PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0 || ch >= kChannels) return -1;
         _owners[ch] = owner;
         _starts[ch] = SDL_GetTicks();
@@ -230,19 +369,19 @@ public:
     bool Valid(int ch) const { return ch >= 0 && ch < kChannels; }
     void Stop(int ch) override {
         if (!Valid(ch)) return;
-        Mix_HaltChannel(ch);
+        Mixer().HaltChannel(ch);
         _owners[ch] = nullptr;
     }
     void SetPaused(int ch, bool paused) override {
         if (!Valid(ch)) return;
-        if (paused) Mix_Pause(ch);
-        else Mix_Resume(ch);
+        if (paused) Mixer().Pause(ch);
+        else Mixer().Resume(ch);
     }
     void SetVolume(int ch, float volume) override {
-        if (Valid(ch)) Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        if (Valid(ch)) Mixer().Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     }
     bool IsPlaying(int ch, const AudioSource* owner) const override {
-        return Valid(ch) && _owners[ch] == owner && Mix_Playing(ch) && !Mix_Paused(ch);
+        return Valid(ch) && _owners[ch] == owner && Mixer().Playing(ch) && !Mixer().Paused(ch);
     }
     float Time(int ch) const override {
         if (!Valid(ch) || ch >= static_cast<int>(_lengths.size())) return 0;
@@ -254,7 +393,7 @@ public:
             if (_owners[ch] == owner) Stop(ch);
     }
     void Advance(float) override {}
-    int ActiveVoices() const override { return Mix_Playing(-1); }
+    int ActiveVoices() const override { return Mixer().Playing(-1); }
 
 private:
     bool _open = false;

@@ -126,6 +126,21 @@ std::string ReadFileCapped(const std::filesystem::path& file, std::size_t cap, c
     return text;
 }
 
+// The first bytes of a file under the same size rule: a picture's size is in its header.
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t cap, std::size_t bytes, const std::string& contentPath) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return ReadFileCapped(file, cap, contentPath);
+    if (size > cap)
+        throw ContentError(contentPath, "", "", "file too large (" + std::to_string(size) + " bytes, the limit is " +
+                                                    std::to_string(cap) + ")");
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(size, bytes)), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> Assets::Resolve(const std::string& pathWithExtension, std::string* refused) {
@@ -293,7 +308,11 @@ std::shared_ptr<Image> Assets::LoadImage(const std::string& path) {
         if (!refused.empty()) throw ContentError(path + ".png", "", "", refused);
         return nullptr;
     }
-    auto img = DecodeImage(ReadFileCapped(*file, kMaxImageBytes, path + ".png"), path + ".png");
+    // A run that never draws reads only the header, where the size is.
+    const bool sizeOnly = g_pixelDecoding.load() == PixelDecoding::Never;
+    auto img = DecodeImage(sizeOnly ? ReadFileHead(*file, kMaxImageBytes, 4096, path + ".png")
+                                    : ReadFileCapped(*file, kMaxImageBytes, path + ".png"),
+                           path + ".png");
     img->name = path.substr(path.find_last_of('/') + 1);
     cache.images[path] = img;
     cache.paths[img.get()] = path;

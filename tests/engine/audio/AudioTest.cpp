@@ -185,3 +185,110 @@ TEST_F(AudioTest, SourceLoadsItsClipFromContentFields) {
         EXPECT_EQ(e.FieldName(), "clip");
     }
 }
+
+// ---- the mixer library loads only for a device; clip lengths come from the headers
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+bool MixerMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libSDL2_mixer") != std::string::npos) return true;
+    return false;
+}
+
+void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+std::string Le32(std::uint32_t v) { return {char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)}; }
+std::string Le16(std::uint16_t v) { return {char(v & 255), char(v >> 8)}; }
+// A RIFF WAV with the given format tag, an optional chunk before "fmt ", and `declared`
+// data bytes of which `present` are in the file.
+std::string Wav(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint32_t declared,
+                std::uint32_t present, const std::string& extraChunk = "") {
+    const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
+    std::string body = "WAVE" + extraChunk + "fmt " + Le32(16) + Le16(tag) + Le16(channels) + Le32(rate) +
+                       Le32(rate * block) + Le16(block) + Le16(bits) + "data" + Le32(declared) + std::string(present, '\x01');
+    return "RIFF" + Le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+}  // namespace
+
+TEST_F(AudioTest, ASilentRunNeverLoadsTheMixer) {
+    if (Audio::MixerLoaded()) GTEST_SKIP() << "a device was opened earlier in this process";
+    AudioSource* s = Source(AudioClip::Load("Audio/Rotor"));
+    ASSERT_TRUE(s->clip);
+    s->Play();
+    world.RunFrames(3);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_FALSE(Audio::MixerLoaded());
+    EXPECT_FALSE(MixerMapped()) << "the mixer library was mapped without a device";
+}
+
+TEST(AudioDeviceTest, OpeningADeviceLoadsTheMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    World world;
+    Audio::Install(world, false);
+    if (Audio::IsNull()) GTEST_SKIP() << "no audio device, even the dummy one";
+    EXPECT_TRUE(Audio::MixerLoaded());
+    EXPECT_TRUE(MixerMapped());
+    Audio::Shutdown();
+}
+
+TEST(WavHeaderTest, EveryShippedClipReadsAsTheFullLoaderReadsIt) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(LS_CONTENT_DIR) / "Audio")) {
+        if (entry.path().extension() != ".wav") continue;
+        SDL_AudioSpec spec;
+        Uint8* buffer = nullptr;
+        Uint32 length = 0;
+        ASSERT_TRUE(SDL_LoadWAV(entry.path().string().c_str(), &spec, &buffer, &length)) << entry.path();
+        SDL_FreeWAV(buffer);
+        auto h = ReadPlainWavHeader(entry.path());
+        ASSERT_TRUE(h) << entry.path();
+        EXPECT_EQ(h->sampleRate, spec.freq) << entry.path();
+        EXPECT_EQ(h->channels, spec.channels) << entry.path();
+        EXPECT_EQ(h->bits, SDL_AUDIO_BITSIZE(spec.format)) << entry.path();
+        EXPECT_EQ(h->dataBytes, length) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+TEST(WavHeaderTest, AnythingButWholePlainPcmIsLeftToTheFullLoader) {
+    const auto dir = std::filesystem::temp_directory_path() / "ls_wav_header_test";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool plain;
+        std::uint32_t dataBytes;
+    };
+    const std::string list = "LIST" + Le32(5) + "abcde" + std::string(1, '\0');  // odd size: one pad byte
+    const std::vector<Case> cases = {
+        {"mono 16-bit", Wav(1, 1, 22050, 16, 400, 400), true, 400},
+        {"stereo 8-bit", Wav(1, 2, 8000, 8, 64, 64), true, 64},
+        {"a padded chunk before the format", Wav(1, 1, 11025, 16, 20, 20, list), true, 20},
+        {"data cut short", Wav(1, 1, 22050, 16, 400, 100), false, 0},
+        {"half a frame", Wav(1, 1, 22050, 16, 401, 401), false, 0},
+        {"ADPCM", Wav(2, 1, 22050, 4, 100, 100), false, 0},
+        {"float samples", Wav(3, 1, 22050, 32, 100, 100), false, 0},
+        {"no channels", Wav(1, 0, 22050, 16, 0, 0), false, 0},
+        {"not RIFF", "RIFX" + Wav(1, 1, 22050, 16, 4, 4).substr(4), false, 0},
+        {"empty", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir / "clip.wav";
+        WriteBytes(file, c.bytes);
+        auto h = ReadPlainWavHeader(file);
+        EXPECT_EQ(h.has_value(), c.plain) << c.what;
+        if (h && c.plain) EXPECT_EQ(h->dataBytes, c.dataBytes) << c.what;
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -3,6 +3,8 @@
 // SDL2_mixer plays them; a null backend (headless runs, tests) tracks the same
 // state in real time and plays nothing.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,16 @@
 namespace engine {
 
 class AudioBackend;
+
+// A plain PCM WAV file's format and data size, from its chunk headers alone; none for
+// anything else (compressed, damaged, cut short), which the full loader then reads.
+struct WavHeader {
+    int sampleRate = 0;
+    int channels = 0;
+    int bits = 0;
+    std::uint32_t dataBytes = 0;
+};
+std::optional<WavHeader> ReadPlainWavHeader(const std::filesystem::path& file);
 
 // A decoded sound. Mono or stereo PCM from WAV or OGG.
 class AudioClip {
@@ -130,6 +142,8 @@ public:
     // The backend in use (a null one until Install picks another).
     static AudioBackend& Backend();
     static bool IsNull() { return Backend().IsNull(); }
+    // Whether the mixer library has been loaded (it is, once a device has been asked for).
+    static bool MixerLoaded();
     // Back to a fresh null backend (closes the device).
     static void Shutdown();
 };
