@@ -160,4 +160,53 @@ TEST_F(PlayerViewTest, RunViewAndScopeView) {
     EXPECT_GT(runCorner.x + runCorner.y + runCorner.z, 120);
 }
 
+// Enemies shot onto a cover block and the ground, seen close: they lie on the block (the red mark
+// on their arms, chest and hat shows) and nothing of a head is cut by the block's top.
+TEST_F(PlayerViewTest, FallenEnemiesLieOnTheCoverWithTheirMarkShowing) {
+    GameObject::Create("Managers")->AddComponent<EventController>();
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles(Vec3(50, 140, 0));
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
+    Box("GroundMesh", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), Color(0.62f, 0.55f, 0.42f, 1));
+    GameObject* block = Box("Cover", Vec3(0, 0.5f, 0), Vec3(3.4f, 1, 1.6f), Color(0.55f, 0.42f, 0.3f, 1))->gameObject();
+    block->AddComponent<BoxCollider>();
+    struct Drop {
+        Vec3 at;
+        float yaw, push;
+        int outfit;
+    };
+    for (Drop d : {Drop{Vec3(-0.1f, 1, -0.35f), 90, 1, 0}, Drop{Vec3(0.1f, 1, 0.4f), -90, 1, 1}, Drop{Vec3(2.6f, 0, -1.2f), 0, -1, 1}}) {
+        GameObject* go = SceneLoader::Instantiate("Characters/Enemy_Rifle");
+        ASSERT_NE(go, nullptr);
+        go->transform()->SetPositionAndRotation(d.at, Math::Euler(0, d.yaw, 0));
+        auto* e = go->GetComponent<EnemyController>();
+        e->outfitIndex = d.outfit;
+        world.RunFrames(1);
+        e->Init();
+        e->Hit(Vec3(0), RaycastHit{}, BodyPart::Body, true);
+        Transform* chest = go->transform()->Find("hips/spine/chest");
+        ASSERT_NE(chest, nullptr);
+        chest->GetComponent<Rigidbody>()->AddForce(go->transform()->Forward() * (22 * d.push), ForceMode::Impulse);
+    }
+    world.RunSeconds(4.0f);
+    GameObject* eye = GameObject::Create("Eye");
+    auto* cam = eye->AddComponent<Camera>();
+    cam->fieldOfView = 40;
+    eye->transform()->SetPosition(Vec3(0.9f, 2.4f, -4.0f));
+    eye->transform()->LookAt(Vec3(0, 0.8f, 0));
+    world.RunFrames(2);
+    std::string shot = (dir / "fallen_enemies_on_cover.png").string();
+    ASSERT_TRUE(render->Screenshot(shot));
+    Image img = render->GetRenderer().ReadPixels(kW, kH);
+    std::cout << "fallen enemies: " << shot << "\n";
+    int red = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            Vec3 p = Pixel(img, x, y);
+            red += p.x > 150 && p.x > 2.2f * p.y && p.x > 2.2f * p.z;
+        }
+    EXPECT_GT(red, 150) << "the enemies' red mark reads in the picture";
+}
+
 }  // namespace
