@@ -569,8 +569,9 @@ if __name__ == "__main__":
     controllers()
     effects()
     props()
-    enemy("Enemy_Rifle", shirt="#5B6B3A", pants="#3D4530", weapon=rifle("Rifle"), idle=0, cover=0)
-    enemy("Enemy_Pistol", shirt="#6E4B3A", pants="#2E2E38", weapon=pistol("Pistol"), idle=1, cover=1)
+    # Uniforms darker than the levels' walls and grounds, so an enemy stands out as a silhouette by day.
+    enemy("Enemy_Rifle", shirt="#434D2E", pants="#2E3424", weapon=rifle("Rifle"), idle=0, cover=0)
+    enemy("Enemy_Pistol", shirt="#4E3A2E", pants="#26262E", weapon=pistol("Pistol"), idle=1, cover=1)
     enemy("Enemy_Boss", shirt="#1F1F24", pants="#111114", weapon=rifle("BossRifle", 1.1), boss=True, idle=2, cover=0,
           height_scale=1.12)
     enemy("Enemy_Swimmer", shirt="#2A4C6E", pants="#2A4C6E", weapon=pistol("Pistol"), idle=4, cover=0)
