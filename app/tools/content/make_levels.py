@@ -516,7 +516,7 @@ def L6():
             e.add(box(e.id('HedgeTuft'),[side*(4.5+k*4.8),1.7,10.5+(k%2)*0.8-0.4],[2.6,0.8,3.2],'#3E6B32',col=False,prim=2))
     L.crawl([0,0.6,10.5],[2.4,1.2,4.6])
     # Down at the character's height inside, so the camera looks along the tunnel, not onto its roof.
-    L.trigger('CrawlCamera',[0,1,10.5],[2.4,2,7],[{'type':'CameraTrigger','multiple':0.45}])
+    L.trigger('CrawlCamera',[0,1,10.5],[2.4,2,7],[{'type':'CameraTrigger','multiple':0.5}])
     p2=L.point([0,0,30],0,fov=38); log_cover(e,0,31.4)
     L.enemy(p2,[-3,0,48]); L.enemy(p2,[3,0,50],idle=2); L.civilian(p2,[6,0,49],'Dancer2',2,yaw=-90,outfit=1)
     return L

@@ -47,6 +47,15 @@ void ThirdPersonCamera::LateUpdate() {
 
     engine::Transform* pivot = playerControlPivot.Get();
     if (!pivot) return;
+    // Crawling through a low passage the camera comes in right behind the figure, not over its
+    // shoulder, so it looks along the passage instead of into its side wall.
+    if (c->thirdPersonCameraObject) {
+        const bool crawling = c->m_Animator && c->m_Animator->GetBool("Crawling");
+        const float shoulder = c->thirdPersonCameraObject->transform()->LocalPosition().x;
+        Vec3 at = pivot->LocalPosition();
+        at.x = Math::MoveTowards(at.x, crawling ? -shoulder : 0.0f, dt * crawlCentringSpeed);
+        pivot->SetLocalPosition(at);
+    }
     if (isPlayerControl) {
         engine::Camera* cam = c->thirdPersonCamera.Get();
         if (engine::Input::GetPointerDown() && !engine::Input::PointerOverUi()) {

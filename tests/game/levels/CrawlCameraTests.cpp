@@ -25,7 +25,7 @@ struct CrawlCamera : ::testing::Test {
     void TearDown() override { engine::Nav::ClearBakeCache(); }
 
     // The run camera's local place and pitch under the character, from the player's scene part.
-    static bool RunCamera(engine::Vec3& position, float& pitch) {
+    static bool RunCamera(engine::Vec3& position, float& pitch, float& fov) {
         std::ifstream in(std::string(LS_CONTENT_DIR) + "/Scenes/Parts/Player.json");
         nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         std::function<bool(const nlohmann::json&)> find = [&](const nlohmann::json& o) {
@@ -34,6 +34,9 @@ struct CrawlCamera : ::testing::Test {
                     auto p = o.at("position");
                     position = engine::Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
                     pitch = o.contains("rotation") ? o["rotation"][0].get<float>() : 0.0f;
+                    fov = 60;
+                    for (auto& c : o.at("components"))
+                        if (c.value("type", "") == "Camera") fov = c.value("fieldOfView", 60.0f);
                     return true;
                 }
                 for (auto& [k, v] : o.items())
@@ -50,8 +53,8 @@ struct CrawlCamera : ::testing::Test {
 
 TEST_F(CrawlCamera, InsideEveryCrawlPassageTheCameraLooksAlongItUnderTheRoof) {
     engine::Vec3 local;
-    float pitch = 0;
-    ASSERT_TRUE(RunCamera(local, pitch));
+    float pitch = 0, fov = 60;
+    ASSERT_TRUE(RunCamera(local, pitch, fov));
     int passages = 0;
     for (const auto& file : std::filesystem::directory_iterator(std::string(LS_CONTENT_DIR) + "/Levels")) {
         std::ifstream in(file.path());
@@ -80,7 +83,8 @@ TEST_F(CrawlCamera, InsideEveryCrawlPassageTheCameraLooksAlongItUnderTheRoof) {
                 engine::Vec3 p = ct->transform()->InverseTransformPoint(centre) - cb->center;
                 if (glm::all(glm::lessThanEqual(glm::abs(p), cb->size * 0.5f))) multiple = ct->multiple;
             }
-            const engine::Vec3 cam(local.x, local.y * multiple, local.z * multiple);
+            // The rig brings the camera in right behind a crawling figure (no shoulder offset).
+            const engine::Vec3 cam(0, local.y * multiple, local.z * multiple);
             // Along the passage's long side, either way through.
             const engine::Vec3 size = box->size * t->LossyScale();
             const engine::Vec3 along = glm::normalize(t->TransformDirection(
@@ -101,6 +105,16 @@ TEST_F(CrawlCamera, InsideEveryCrawlPassageTheCameraLooksAlongItUnderTheRoof) {
                 const bool blocked = engine::Physics::Raycast(eye, view, hit, 3.0f, engine::Physics::DefaultRaycastLayers,
                                                               engine::QueryTriggerInteraction::Ignore);
                 EXPECT_FALSE(blocked) << "the view ends " << hit.distance << " ahead, on " << hit.collider->gameObject()->Name();
+                // The view's sides on a portrait phone (9:16) see along the passage, not into its walls.
+                const float halfWidth = std::atan(std::tan(glm::radians(fov * 0.5f)) * 9.0f / 16.0f);
+                for (float side : {-1.0f, 1.0f}) {
+                    const engine::Vec3 edge = facing * (engine::Math::Euler(engine::Vec3(pitch, glm::degrees(halfWidth) * side, 0)) *
+                                                        engine::Vec3(0, 0, 1));
+                    const bool walled = engine::Physics::Raycast(eye, edge, hit, 2.5f, engine::Physics::DefaultRaycastLayers,
+                                                                 engine::QueryTriggerInteraction::Ignore);
+                    EXPECT_FALSE(walled) << "the view's " << (side < 0 ? "left" : "right") << " side ends " << hit.distance
+                                         << " away, on " << hit.collider->gameObject()->Name();
+                }
                 const engine::Vec3 back = feet + engine::Vec3(0, 0.3f, 0);  // a crawling figure lies low
                 EXPECT_FALSE(engine::Physics::Raycast(eye, back - eye, hit, glm::length(back - eye) - 0.05f,
                                                       engine::Physics::DefaultRaycastLayers, engine::QueryTriggerInteraction::Ignore))

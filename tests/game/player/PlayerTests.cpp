@@ -620,6 +620,22 @@ TEST_F(PlayerFixture, TutorialTriggerOpensBelowLevelTwentyAndAlwaysGoes) {
     TutorialTrigger::HasTutorial = nullptr;
 }
 
+// Crawling, the run camera slides in right behind the figure (no shoulder offset) and goes
+// back over the shoulder once the figure is out of the passage.
+TEST_F(PlayerFixture, TheCameraComesInBehindACrawlingFigureAndBackAfter) {
+    Build({30.0f}, 3);
+    Seconds(0.5f);
+    Transform* cam = character->thirdPersonCameraObject->transform();
+    auto side = [&] { return glm::dot(cam->Position() - character->transform()->Position(), character->transform()->Right()); };
+    EXPECT_NEAR(side(), 0.6f, 0.05f) << "over the right shoulder while running";
+    character->StartCrawling();
+    Seconds(1.5f);
+    EXPECT_NEAR(side(), 0.0f, 0.05f) << "right behind the crawling figure";
+    character->EndCrawling();
+    Seconds(1.5f);
+    EXPECT_NEAR(side(), 0.6f, 0.05f);
+}
+
 TEST_F(PlayerFixture, CameraTriggerDoublesHeightAndDistanceAndBack) {
     Build({9.5f}, 3);
     Transform* cam = character->thirdPersonCameraObject->transform();

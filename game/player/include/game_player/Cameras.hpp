@@ -22,6 +22,7 @@ public:
     engine::Ref<engine::Transform> playerControlPivot;
     bool isPlayerControl = false;
     float hideDistance = 1.6f;   // units from the figure's axis inside which it is not drawn
+    float crawlCentringSpeed = 1.0f;  // units/s the camera slides in behind a crawling figure
 
     void LateUpdate() override;
     bool ModelHidden() const { return _modelHidden; }
