@@ -21,6 +21,11 @@ void Transform::MarkDirty() {
 }
 
 
+void Transform::MarkMoved() {
+    MarkDirty();
+    _localStamp = _stamp;
+}
+
 const Mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {
         Mat4 local = Math::TRS(_localPosition, _localRotation, _localScale);
@@ -36,7 +41,7 @@ Vec3 Transform::Position() const { return Vec3(LocalToWorldMatrix()[3]); }
 
 void Transform::SetPosition(const Vec3& p) {
     _localPosition = _parent ? Vec3(_parent->WorldToLocalMatrix() * Vec4(p, 1.0f)) : p;
-    MarkDirty();
+    MarkMoved();
 }
 
 // World rotation and scale are kept like the matrix: worked out once after a change, the same
@@ -51,7 +56,7 @@ Quat Transform::Rotation() const {
 
 void Transform::SetRotation(const Quat& q) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
-    MarkDirty();
+    MarkMoved();
 }
 
 Vec3 Transform::EulerAngles() const { return Math::EulerAngles(Rotation()); }
@@ -67,22 +72,22 @@ Vec3 Transform::LossyScale() const {
 
 void Transform::SetLocalPosition(const Vec3& p) {
     _localPosition = p;
-    MarkDirty();
+    MarkMoved();
 }
 void Transform::SetLocalRotation(const Quat& q) {
     _localRotation = glm::normalize(q);
-    MarkDirty();
+    MarkMoved();
 }
 Vec3 Transform::LocalEulerAngles() const { return Math::EulerAngles(_localRotation); }
 void Transform::SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Math::Euler(degrees)); }
 void Transform::SetLocalScale(const Vec3& s) {
     _localScale = s;
-    MarkDirty();
+    MarkMoved();
 }
 void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
     _localPosition = p;
     _localRotation = glm::normalize(q);
-    MarkDirty();
+    MarkMoved();
 }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetPosition(p);
@@ -147,12 +152,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
         _localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
         _dirty = false;  // force the propagation below
-        MarkDirty();
+        MarkMoved();
         SetRotation(wr);
         SetPosition(wp);
     } else {
         _dirty = false;
-        MarkDirty();
+        MarkMoved();
     }
     if (gameObject()) gameObject()->RefreshActive(parent ? parent->gameObject()->ActiveInHierarchy() : true);
 }

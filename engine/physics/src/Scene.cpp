@@ -199,7 +199,7 @@ void PhysicsScene::RemoveJoint(Joint* j) {
 
 void PhysicsScene::Clear() {
     _triggerPairs.clear();
-    _contactPairs.clear();
+    _contacts->pairs.clear();
 }
 
 // ---------------------------------------------------------------- filtering
@@ -519,6 +519,7 @@ void PhysicsScene::RebuildBody(BodyState* bs) {
             l.setOrigin(l.getOrigin() - ToBt(bs->com));
             bs->compound->addChildShape(l, bs->children[i]->shape.get());
             bs->children[i]->childIndex = static_cast<int>(i);
+            bs->children[i]->followedPlace = 0;  // placed afresh: the next follow works it out again
         }
         // One collider on the body's own object sits at the centre of mass: Bullet
         // gets its shape directly, so its pairs skip the compound algorithm. The
@@ -538,6 +539,7 @@ void PhysicsScene::RebuildBody(BodyState* bs) {
     _world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     bs->inWorld = true;
     bs->structureDirty = false;
+    bs->boundsStale = false;
     bs->stamp = t->ChangeStamp();
     DropJointsOf(bs);
 }
@@ -633,6 +635,7 @@ void PhysicsScene::TeleportBody(BodyState* bs) {
         body->activate(true);
     }
     if (bs->inWorld) _world->updateSingleAabb(body);
+    bs->boundsStale = false;
 }
 
 // ---------------------------------------------------------------- joints
@@ -728,13 +731,29 @@ void PhysicsScene::FollowChild(ColliderState* cs) {
     Transform* t = cs->tr;
     if (t == cs->body->tr || cs->body->structureDirty || cs->childIndex < 0 || !cs->body->compound) return;
     Transform* bt = cs->body->owner->transform();
+    // Nothing between the collider and its body changed its local place: it sits where it
+    // sat on the body, and the compound already has it there.
+    std::uint64_t placed = 0;
+    for (Transform* up = t; up && up != bt; up = up->Parent()) placed = std::max(placed, up->LocalChangeStamp());
+    if (placed == cs->followedPlace) return;
+    cs->followedPlace = placed;
     Vec3 p = cs->key.type == ColliderShape::Mesh ? t->Position() : t->TransformPoint(cs->owner->center);
     btTransform local = MakeBt(bt->Position(), bt->Rotation()).inverse() * MakeBt(p, t->Rotation());
     local.setOrigin(local.getOrigin() - ToBt(cs->body->com));
     const btTransform& cur = cs->body->compound->getChildTransform(cs->childIndex);
     if ((cur.getOrigin() - local.getOrigin()).length2() > 1e-10f ||
         (cur.getRotation() - local.getRotation()).length2() > 1e-10f)
+    {
         cs->body->compound->updateChildTransform(cs->childIndex, local, true);
+        cs->body->boundsStale = true;
+    }
+}
+
+void PhysicsScene::RefreshBounds(BodyState* bs) {
+    // A child collider moved while the body stood still: rays and pairs go by the
+    // broadphase bounds, which only a move of the body itself refreshed.
+    if (bs->boundsStale && bs->inWorld) _world->updateSingleAabb(bs->body.get());
+    bs->boundsStale = false;
 }
 
 void PhysicsScene::SyncForQuery() {
@@ -774,7 +793,10 @@ void PhysicsScene::SyncForQuery() {
     if (!moved) return;
     for (auto& up : _bodies) {
         BodyState* bs = up.get();
-        if (bs->structureDirty || bs->curStamp == bs->stamp) continue;
+        if (bs->structureDirty || bs->curStamp == bs->stamp) {
+            RefreshBounds(bs);
+            continue;
+        }
         TeleportBody(bs);
         bs->stamp = bs->curStamp;
     }
@@ -836,6 +858,7 @@ void PhysicsScene::Sync(bool stepping, float dt) {
                 TeleportBody(bs);
                 bs->stamp = stamp;
             }
+            RefreshBounds(bs);
         }
         if (stepping && (bs->movePos || bs->moveRot)) {
             btRigidBody* body = bs->body.get();
@@ -966,7 +989,7 @@ void PhysicsScene::DropPairsOf(Collider* c) {
     std::uint64_t id = c->InstanceId();
     auto mine = [&](const auto& kv) { return kv.first.a == id || kv.first.b == id; };
     std::erase_if(_triggerPairs, mine);
-    std::erase_if(_contactPairs, mine);
+    std::erase_if(_contacts->pairs, mine);
 }
 
 namespace {
@@ -990,7 +1013,8 @@ Vec3 VelocityOf(const ColliderState* cs) {
 
 void PhysicsScene::Dispatch() {
     std::unordered_map<PairKey, Pair, PairHash> triggers;
-    std::unordered_map<PairKey, Contact, PairHash> contacts;
+    auto fresh = std::make_unique<ContactSet>();
+    auto& contacts = fresh->pairs;
     int n = _dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
@@ -1039,10 +1063,10 @@ void PhysicsScene::Dispatch() {
     for (auto& [k, p] : _triggerPairs)
         if (!triggers.count(k)) calls.push_back({false, true, p});
     for (auto& [k, p] : contacts)
-        if (!_contactPairs.count(k))
+        if (!_contacts->pairs.count(k))
             calls.push_back({true, false, Pair{Ref<Collider>(p.a), Ref<Collider>(p.b), p.point, p.normal, p.velA, p.velB}});
     _triggerPairs = std::move(triggers);
-    _contactPairs = std::move(contacts);
+    _contacts = std::move(fresh);
 
     for (Call& call : calls) {
         // Handlers may hide or destroy either side at once: look both up before every call.

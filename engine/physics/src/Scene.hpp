@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct ColliderState {
     Transform* parent = nullptr;  // parent when the attachment was worked out
     int childIndex = -1;
     std::uint64_t stamp = 0;
+    // The newest local stamp between this collider and its body when last followed: the
+    // same again, it sits where it sat on the body.
+    std::uint64_t followedPlace = 0;
     Vec3 scale{1, 1, 1};
 };
 
@@ -87,6 +91,7 @@ struct BodyState {
     Vec3 targetPos{0, 0, 0};
     Quat targetRot{1, 0, 0, 0};
     bool moved = false;  // a Move was applied this step
+    bool boundsStale = false;  // a child collider moved on the body: its broadphase bounds are old
     btVector3 preVelocity{0, 0, 0};
     // Rest watch: where the current still spell began and how long it has lasted
     // (seconds; < 0 while asleep or not watched); settling: damped to rest.
@@ -180,6 +185,7 @@ private:
     void RebuildBody(BodyState* bs);
     void ApplyBodyFields(BodyState* bs, float dt);
     void TeleportBody(BodyState* bs);
+    void RefreshBounds(BodyState* bs);
     btTransform BodyFrame(BodyState* bs) const;  // Bullet pose from the object's transform
     void DropJointsOf(BodyState* bs);
     void BuildJoint(JointState* js);
@@ -208,7 +214,13 @@ private:
     bool _gravitySet = false;
 
     std::unordered_map<PairKey, Pair, PairHash> _triggerPairs;
-    std::unordered_map<PairKey, Contact, PairHash> _contactPairs;
+    // The touching pairs of the last step. A fresh set each step, its nodes from an arena
+    // (a hundred or so pairs a step on a busy level: no allocation each).
+    struct ContactSet {
+        std::pmr::monotonic_buffer_resource arena{16 * 1024};
+        std::pmr::unordered_map<PairKey, Contact, PairHash> pairs{&arena};
+    };
+    std::unique_ptr<ContactSet> _contacts = std::make_unique<ContactSet>();
 };
 
 // KeyOf's comparison without building a key: queries run it for every collider,

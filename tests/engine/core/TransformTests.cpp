@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "engine_core/GameObject.hpp"
@@ -123,6 +124,37 @@ TEST_F(TransformTest, KeptWorldRotationAndScaleFollowEveryChangeAboveThem) {
     expect("after leaving the hierarchy");
     c->SetRotation(Math::Euler(5, 6, 7));
     expect("after its own world rotation was set");
+}
+
+TEST_F(TransformTest, LocalStampsChangeOnlyWithTheTransformsOwnPlaceInItsParent) {
+    auto* parent = GameObject::Create("p")->transform();
+    auto* child = GameObject::Create("c", parent)->transform();
+    auto* other = GameObject::Create("o")->transform();
+    std::uint64_t local = child->LocalChangeStamp();
+    parent->SetPosition({1, 2, 3});
+    parent->SetEulerAngles({0, 30, 0});
+    parent->SetLocalScale({2, 2, 2});
+    EXPECT_EQ(child->LocalChangeStamp(), local) << "a parent's move is not the child's own";
+    EXPECT_NE(child->ChangeStamp(), local);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"local position", [&] { child->SetLocalPosition({0, 1, 0}); }},
+        {"local rotation", [&] { child->SetLocalEulerAngles({10, 0, 0}); }},
+        {"local scale", [&] { child->SetLocalScale({1, 3, 1}); }},
+        {"world position", [&] { child->SetPosition({5, 5, 5}); }},
+        {"world rotation", [&] { child->SetEulerAngles({0, 0, 45}); }},
+        {"both at once", [&] { child->SetLocalPositionAndRotation({0, 0, 1}, Quat(1, 0, 0, 0)); }},
+        {"a new parent", [&] { child->SetParent(other); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_GT(child->LocalChangeStamp(), local) << c.what;
+        EXPECT_EQ(child->LocalChangeStamp(), child->ChangeStamp()) << c.what;
+        local = child->LocalChangeStamp();
+    }
 }
 
 TEST_F(TransformTest, FindByPathAndCyclesRefused) {

@@ -111,3 +111,45 @@ TEST_F(RestTest, DestroyingTheOtherSideFromAContactIsSafe) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A body's child colliders are followed only when something between them and the body
+// moved in its parent: a hand on an animated arm, not a brow on a turning head.
+TEST_F(RestTest, ChildCollidersOnAMovedBodyAreWhereTheirTransformsSayAtEveryQuery) {
+    GameObject* arm = GameObject::Create("arm");
+    auto* rb = arm->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    arm->AddComponent<BoxCollider>()->size = Vec3(0.2f);
+    GameObject* wrist = GameObject::Create("wrist", arm->transform());
+    GameObject* hand = GameObject::Create("hand", wrist->transform());
+    hand->AddComponent<BoxCollider>()->size = Vec3(0.4f);
+    wrist->transform()->SetLocalPosition(Vec3(0, 0, 2));
+    world.Frame(0.02f);
+    auto handAt = [&](const Vec3& from, const Vec3& dir) {
+        RaycastHit hit;
+        bool got = Physics::Raycast(from, dir, hit, 20);
+        return got && hit.gameObject() == hand ? hit.point : Vec3(1e9f);
+    };
+    // The body turns: the hand swings with it, without any step in between.
+    arm->transform()->SetEulerAngles(Vec3(0, 90, 0));
+    Vec3 p = handAt(Vec3(2, 5, 0), Vec3(0, -1, 0));
+    EXPECT_NEAR(p.y, 0.2f, 0.02f) << "the hand did not follow the turned body";
+    // The wrist moves in the arm: the hand comes along (a middle link changed).
+    wrist->transform()->SetLocalPosition(Vec3(0, 0, 3));
+    p = handAt(Vec3(3, 5, 0), Vec3(0, -1, 0));
+    EXPECT_NEAR(p.y, 0.2f, 0.02f) << "the hand did not follow its wrist";
+    EXPECT_EQ(handAt(Vec3(2, 5, 0), Vec3(0, -1, 0)), Vec3(1e9f)) << "the hand is still where it was";
+    // The hand itself moves on the wrist, and then only the body moves again.
+    hand->transform()->SetLocalPosition(Vec3(0, 1, 0));
+    p = handAt(Vec3(3, 5, 0), Vec3(0, -1, 0));
+    EXPECT_NEAR(p.y, 1.2f, 0.02f);
+    arm->transform()->SetPosition(Vec3(0, 0, 5));
+    world.Frame(0.02f);
+    p = handAt(Vec3(3, 5, 5), Vec3(0, -1, 0));
+    EXPECT_NEAR(p.y, 1.2f, 0.02f) << "the hand did not follow the moved body after a step";
+}
+
+}  // namespace
+}  // namespace physics_test

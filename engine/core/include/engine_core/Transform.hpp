@@ -73,6 +73,9 @@ public:
     // Bumped whenever this transform's world placement changes (by itself or a
     // parent), so physics can follow bodies moved by code, tweens or agents.
     std::uint64_t ChangeStamp() const { return _stamp; }
+    // Bumped only when this transform's own place in its parent changes (or its parent):
+    // unchanged, it sits where it sat in its parent however the parents moved.
+    std::uint64_t LocalChangeStamp() const { return _localStamp; }
     // The newest stamp given to any transform: unchanged means nothing has moved.
     static std::uint64_t LatestStamp() { return s_epoch; }
 
@@ -82,6 +85,7 @@ private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkMoved();  // this one's local values changed: MarkDirty, and a new local stamp
     void DetachFromParent();
 
     Vec3 _localPosition{0, 0, 0};
@@ -96,6 +100,7 @@ private:
     mutable bool _rotDirty = true;
     mutable bool _scaleDirty = true;
     std::uint64_t _stamp = 1;
+    std::uint64_t _localStamp = 1;
     // One counter for every transform: a stamp is never reused, so a reparented
     // transform can't come back to a stamp physics has already seen.
     static inline std::uint64_t s_epoch = 1;
