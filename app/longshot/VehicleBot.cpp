@@ -23,7 +23,12 @@ using namespace engine;
 
 bool VehicleBot::Step() {
     auto* gm = game::GameManager::Instance();
-    game::Character* c = World::Current().FindObjectOfType<game::Character>();
+    // Looked up once, not every frame (a scan of every object): the same one while it is alive and shown.
+    game::Character* c = _character.Get();
+    if (!c || !c->gameObject()->ActiveInHierarchy()) {
+        c = World::Current().FindObjectOfType<game::Character>();
+        _character = engine::Ref<game::Character>(c);
+    }
     if (!gm || !c || !c->CharacterStateMachine || c->CharacterStateMachine->CurrentState != &c->VehicleDrivingState) {
         if (_pressed) {
             Input::InjectPointerUpViewport(_pointer);

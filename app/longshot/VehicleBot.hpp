@@ -6,6 +6,7 @@
 
 namespace game {
 class EnemyVehicleController;
+class Character;
 }
 
 namespace longshot {
@@ -22,6 +23,7 @@ private:
     engine::Vec2 _pointer{0.5f, 0.5f};
     engine::Vec3 _startAngles{0.0f};
     engine::Ref<game::EnemyVehicleController> _target;
+    engine::Ref<game::Character> _character;  // found again once it is gone or hidden
 };
 
 }  // namespace longshot

@@ -137,10 +137,13 @@ std::optional<std::string> ApplyRemoteValue(const engine::TypeInfo& type, const 
             return "value too large (" + std::to_string(s->size()) + " bytes)";
         j = ToJson(value);
     }
-    const json old = engine::GetField(type, field, object);
+    // Integer fields may be narrower than the value: a value that didn't survive is out of
+    // range, and the old one goes back. Only they need the old value (a JSON field's is a
+    // whole document written out).
+    const bool integer = field.typeName == "int";
+    const json old = integer ? engine::GetField(type, field, object) : json();
     if (auto problem = engine::TrySetField(type, field, object, j)) return problem;
-    // Integer fields may be narrower than the value: a value that didn't survive is out of range.
-    if (field.typeName == "int" && engine::GetField(type, field, object) != j) {
+    if (integer && engine::GetField(type, field, object) != j) {
         engine::TrySetField(type, field, object, old);
         return std::string("integer out of range");
     }
