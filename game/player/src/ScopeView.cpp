@@ -218,13 +218,18 @@ void ScopeOverlay::Build() {
     shell->gameObject()->SetActive(false);
     _shell = engine::Ref<engine::UiImage>(shell);
     // Under the crosshair, clear of the reload gauge lower down.
-    engine::GameObject* warning = engine::GameObject::Create("CivilianWarning", lt);
-    auto* wr = warning->AddComponent<engine::UiRect>();
-    wr->sizeDelta = Vec2(420, 44);
-    wr->anchoredPosition = Vec2(0, -70);
-    auto* text = warning->AddComponent<engine::UiText>();
+    // On a dark plate, so the crosshair's lines running through it don't break the words up.
+    engine::UiImage* plate = AddImage(lt, "CivilianWarning", nullptr, Vec2(470, 54), engine::Color(0.05f, 0.05f, 0.05f, 0.85f));
+    engine::GameObject* warning = plate->gameObject();
+    plate->GetComponent<engine::UiRect>()->anchoredPosition = Vec2(0, -78);
+    engine::GameObject* label = engine::GameObject::Create("Label", plate->transform());
+    auto* lr = label->AddComponent<engine::UiRect>();
+    lr->anchorMin = Vec2(0, 0);
+    lr->anchorMax = Vec2(1, 1);
+    lr->sizeDelta = Vec2(-16, -8);
+    auto* text = label->AddComponent<engine::UiText>();
     text->text = kCivilianWarning;
-    text->fontSize = 30;
+    text->fontSize = 34;
     text->bold = true;
     text->alignment = engine::TextAnchor::MiddleCenter;
     text->bestFit = true;
@@ -245,7 +250,7 @@ void ScopeOverlay::ShowHitMarker() {
 bool ScopeOverlay::HitMarkerShown() const { return _hitMarker && _hitMarker->gameObject()->ActiveSelf(); }
 
 bool ScopeOverlay::CivilianWarningShown() const {
-    return _civilianWarning && _civilianWarning->gameObject()->ActiveSelf();
+    return _civilianWarning && _civilianWarning->gameObject()->ActiveInHierarchy();
 }
 
 void ScopeOverlay::UpdateCivilianWarning() {
@@ -262,7 +267,10 @@ void ScopeOverlay::UpdateCivilianWarning() {
                     break;
                 }
         }
-    if (engine::UiText* w = _civilianWarning.Get(); w && w->gameObject()->ActiveSelf() != civilian) w->gameObject()->SetActive(civilian);
+    if (engine::UiText* w = _civilianWarning.Get()) {
+        engine::GameObject* plate = w->transform()->Parent()->gameObject();
+        if (plate->ActiveSelf() != civilian) plate->SetActive(civilian);
+    }
     if (engine::UiImage* ring = _crosshairShadow.Get()) {
         ring->color = civilian ? engine::Color(kWarningColor.r, kWarningColor.g, kWarningColor.b, 0.95f) : engine::Color(0, 0, 0, 0.75f);
         if (auto* r = ring->GetComponent<engine::UiRect>()) r->sizeDelta = Vec2(civilian ? 30.0f : 22.0f);

@@ -209,4 +209,77 @@ TEST_F(PlayerViewTest, FallenEnemiesLieOnTheCoverWithTheirMarkShowing) {
     EXPECT_GT(red, 150) << "the enemies' red mark reads in the picture";
 }
 
+// The scope with a civilian standing on the line of fire, far behind an enemy: the warning shows
+// under the crosshair (amber), and goes when the civilian steps off the line.
+TEST_F(PlayerViewTest, TheScopeWarnsOfACivilianOnTheLineOfFire) {
+    GameObject* managers = GameObject::Create("Managers");
+    managers->AddComponent<EventController>();
+    managers->AddComponent<LevelController>()->priority = 1;
+    managers->AddComponent<AssetController>();
+    GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles(Vec3(45, 35, 0));
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vec3(80, 1, 140);
+    Box("GroundMesh", Vec3(0, -0.5f, 0), Vec3(80, 1, 140), Color(0.46f, 0.52f, 0.34f, 1));
+    NavMeshBuilder geometry;
+    geometry.AddBox(Vec3(0, -0.5f, 0), Vec3(40, 0.5f, 70));
+    ASSERT_TRUE(Nav::Bake(geometry));
+    GameObject* part = SceneLoader::Instantiate("Scenes/Parts/Player");
+    ASSERT_NE(part, nullptr);
+    Character* character = part->GetComponentInChildren<Character>(true);
+    GameObject* levelRoot = GameObject::Create("Created_View");
+    auto* level = levelRoot->AddComponent<LevelProperty>();
+    level->bulletCount = 5;
+    level->playerSpawnPoint = Ref<Transform>(GameObject::Create("Spawn", levelRoot->transform())->transform());
+    GameObject* point = GameObject::Create("Point1", levelRoot->transform());
+    point->transform()->SetPosition(Vec3(0, 0, 10));
+    auto* pc = point->AddComponent<PointController>();
+    level->points.emplace_back(pc);
+    GameObject* enemy = SceneLoader::Instantiate("Characters/Enemy_Rifle");
+    enemy->transform()->SetPositionAndRotation(Vec3(0, 0, 40), Math::Euler(0, 180, 0));
+    pc->enemyControllers.emplace_back(enemy->GetComponent<EnemyController>());
+    GameObject* person = SceneLoader::Instantiate("Characters/Civilian_Dancer");
+    ASSERT_NE(person, nullptr);
+    world.RunFrames(1);
+    gm->InitLevel();
+    character->SetRunStateAsCurrent();
+    character->SetLevel(level);
+    gm->StartGame(true);
+    world.RunUntil([&] { return character->ThirdPersonState.WaitScope(); }, 10);
+    ASSERT_TRUE(character->ThirdPersonState.WaitScope());
+    Input::InjectPointerDownViewport(Vec2(0.5f, 0.5f));
+    world.RunFrames(1);
+    Input::InjectPointerUpViewport(Vec2(0.5f, 0.5f));
+    world.RunSeconds(1.2f);
+    ASSERT_EQ(character->CharacterStateMachine->CurrentState, &character->FirstPersonState);
+    auto* overlay = part->GetComponentInChildren<ScopeOverlay>(true);
+    ASSERT_NE(overlay, nullptr);
+    // Far behind the enemy, where the crosshair points.
+    Transform* eye = character->firstPersonCamera->transform();
+    const Vec3 behind = eye->Position() + eye->Forward() * 62.0f;
+    auto amber = [&] {
+        Image img = render->GetRenderer().ReadPixels(kW, kH);
+        int n = 0;
+        for (int y = kH / 2 - 60; y < kH / 2 - 8; ++y)
+            for (int x = kW / 2 - 120; x < kW / 2 + 120; ++x) {
+                Vec3 p = Pixel(img, x, y);
+                n += p.x > 200 && p.y > 110 && p.y < 200 && p.z < 80;
+            }
+        return n;
+    };
+    person->transform()->SetPositionAndRotation(Vec3(behind.x, 0, behind.z), Math::Euler(0, 180, 0));
+    world.RunFrames(3);
+    EXPECT_TRUE(overlay->CivilianWarningShown());
+    std::string shot = (dir / "scope_civilian_warning.png").string();
+    ASSERT_TRUE(render->Screenshot(shot));
+    std::cout << "civilian warning: " << shot << "\n";
+    const int warned = amber();
+    EXPECT_GT(warned, 200) << "the warning reads under the crosshair";
+    person->transform()->SetPosition(Vec3(behind.x + 4, 0, behind.z));
+    world.RunFrames(3);
+    EXPECT_FALSE(overlay->CivilianWarningShown());
+    EXPECT_LT(amber(), warned / 10);
+}
+
 }  // namespace
