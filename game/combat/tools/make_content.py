@@ -68,8 +68,8 @@ def mesh(name, primitive, pos, scale, color, **kw):
 FABRIC, SKIN = 6, 8
 IGNORE_RAYCAST = 2  # the layer the shot and sight rays skip
 
-# The mark every enemy wears and no civilian does: a red that none of the levels' palettes uses,
-# glowing a little so it still reads in shadow and on night levels.
+# The mark every enemy wears and no civilian does: a red brighter than the levels' own (containers,
+# barrels, brick), glowing a little so it still reads in shadow and on night levels.
 MARK, MARK_GLOW = "#E0302A", "#8C1810"
 
 # The head's collision: the hit sphere the shots meet, and around it a slightly larger sphere on the
