@@ -3,6 +3,7 @@
 #include "Feedback.hpp"
 #include "engine_core/GameObject.hpp"
 #include "engine_math/Random.hpp"
+#include "game_combat/EnemyParts.hpp"
 
 namespace game {
 
@@ -47,7 +48,10 @@ void CivilianController::SetKinematic(bool value) {
             rb->isKinematic = value;
             rb->interpolation = value ? RigidbodyInterpolation::None : RigidbodyInterpolation::Interpolate;
         }
-    if (!value) Physics::SyncTransforms();
+    if (!value) {
+        SwitchOnRestShapes(gameObject());
+        Physics::SyncTransforms();
+    }
 }
 
 void CivilianController::OnEnemyShot(Vec3, const RaycastHit&) {

@@ -82,6 +82,12 @@ GameObject* EnemyParticle::CreateParticle(const RaycastHit& hit, Transform* pare
 
 // ---- RagdollController
 
+void SwitchOnRestShapes(GameObject* figure) {
+    if (!figure) return;
+    for (Collider* c : figure->GetComponentsInChildren<Collider>(true))
+        if (!c->Enabled() && c->gameObject()->layer == kIgnoreRaycastLayer) c->SetEnabled(true);
+}
+
 const std::vector<Ref<Rigidbody>>& RagdollController::Rigidbodies() {
     if (!_collected) {
         _collected = true;
@@ -109,6 +115,7 @@ void RagdollController::EnableRagdoll() {
             rb->collisionDetectionMode = CollisionDetectionMode::Continuous;
         }
     _isRagdoll = true;
+    SwitchOnRestShapes(gameObject());
     Physics::SyncTransforms();
 }
 

@@ -72,8 +72,10 @@ IGNORE_RAYCAST = 2  # the layer the shot and sight rays skip
 # barrels, brick), glowing a little so it still reads in shadow and on night levels.
 MARK, MARK_GLOW = "#E0302A", "#8C1810"
 
-# The head's collision: the hit sphere the shots meet, and around it a slightly larger sphere on the
+# The head's collision: the hit sphere the shots meet, and round it a slightly larger sphere on the
 # ignore-raycast layer that only what the ragdoll lies on meets, so the face never dips into it.
+# Every collider costs each physics query a little, so the face keeps inside that one sphere and
+# only a hat or hair that stands out of it gets a shape of its own (give_rest_shape).
 HEAD_CENTRE, HEAD_HIT, HEAD_REST = (0.0, 0.11, 0.0), 0.12, 0.13
 
 
@@ -123,7 +125,7 @@ def face(skin):
         x = s * 0.045
         out += [mesh("Eye", 2, [x, 0.13, 0.1], [0.034, 0.028, 0.02], "#F2F2EE"),
                 mesh("Pupil", 2, [x, 0.13, 0.11], [0.017, 0.019, 0.01], "#141416"),
-                mesh("Brow", 1, [x, 0.16, 0.103], [0.046, 0.01, 0.012], "#2E2119"),
+                mesh("Brow", 1, [x, 0.16, 0.088], [0.046, 0.01, 0.012], "#2E2119"),  # inside the rest sphere
                 mesh("Ear", 2, [s * 0.11, 0.115, 0], [0.025, 0.055, 0.04], shade(skin, 0.85), detail=SKIN)]
     out += [mesh("Nose", 1, [0, 0.1, 0.112], [0.024, 0.04, 0.024], shade(skin, 0.85), detail=SKIN),
             mesh("Mouth", 1, [0, 0.06, 0.101], [0.06, 0.009, 0.012], "#6E3430")]
@@ -147,22 +149,10 @@ def _surface(primitive, n=12):
     return pts
 
 
-def _hull_sphere(n=8):
-    """Corners of a polyhedron round the primitive sphere (1 across): every face lies outside it."""
-    import math
-    step = math.pi / n
-    r = 0.5 / math.cos(step)  # every face's corners lie within one step of its middle
-    pts = [[0, round(r, 5), 0], [0, round(-r, 5), 0]]
-    for i in range(1, n):
-        for j in range(2 * n):
-            a, b = step * i, step * j
-            pts.append([round(r * math.sin(a) * math.cos(b), 5), round(r * math.cos(a), 5), round(r * math.sin(a) * math.sin(b), 5)])
-    return pts
-
-
 def give_rest_shape(part, tag, at=(0.0, 0.0, 0.0), scale=(1.0, 1.0, 1.0)):
-    """A drawn part that stands out of the head's rest sphere gets a shape of its own, on the ignore-raycast
-    layer: a box as the box, the cylinder itself, a polyhedron round an ellipsoid. Parts on a part too."""
+    """A drawn part that stands out of the head's rest sphere gets a shape of its own on the ignore-raycast
+    layer, so the ragdoll's face and hat rest on what it falls onto. Parts on an unshaped part are looked
+    at too."""
     import math
     s = [scale[i] * part.get("scale", [1, 1, 1])[i] for i in range(3)]
     p = [at[i] + scale[i] * part.get("position", [0, 0, 0])[i] for i in range(3)]
@@ -173,15 +163,20 @@ def give_rest_shape(part, tag, at=(0.0, 0.0, 0.0), scale=(1.0, 1.0, 1.0)):
         if far > HEAD_REST:
             part["layer"] = IGNORE_RAYCAST
             part["tag"] = tag
-            if prim == 1:
-                shape = {"type": "BoxCollider"}
-            elif prim == 4:
-                shape = {"type": "MeshCollider", "convex": True, "shape": "Cylinder"}
-            else:
-                shape = {"type": "MeshCollider", "convex": True, "vertices": _hull_sphere()}
+            # A box's own box, a cylinder's or an ellipsoid's bounds: box against box is the cheapest
+            # contact there is, and an awake ragdoll meets its ground every step.
+            shape = {"type": "BoxCollider", "size": [1, 2, 1]} if prim == 4 else {"type": "BoxCollider"}
+            shape["enabled"] = False  # on when the figure goes limp (SwitchOnRestShapes)
             part["components"].append(shape)
+            shaped = True
+        else:
+            shaped = False
+    else:
+        shaped = False
     for child in part.get("children", []):
-        give_rest_shape(child, tag, p, s)
+        # A band on a hat rides on the hat's shape: its few millimetres more are within the contact's slack.
+        if not shaped:
+            give_rest_shape(child, tag, p, s)
 
 
 def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_extra=(), scale=1.0, marks=False):
@@ -221,7 +216,7 @@ def humanoid(skin, shirt, pants, *, owner=None, tag="Enemy", hand_r=(), head_ext
 
     drawn = [mesh("Mesh", 2, [0, 0.11, 0], [0.22, 0.24, 0.22], skin, detail=SKIN)] + face(skin) + list(head_extra)
     rest = {"name": "HeadRest", "tag": tag, "layer": IGNORE_RAYCAST,
-            "components": [{"type": "SphereCollider", "radius": HEAD_REST, "center": list(HEAD_CENTRE)}]}
+            "components": [{"type": "SphereCollider", "radius": HEAD_REST, "center": list(HEAD_CENTRE), "enabled": False}]}
     for part in drawn:
         give_rest_shape(part, tag)
     head = limb("head", [0, 0.08, 0], part=HEAD, joint="chest", shape=("sphere", HEAD_HIT, 0, list(HEAD_CENTRE)),

@@ -169,7 +169,7 @@ TEST_F(RagdollRest, AFallenFiguresHeadFaceAndHatRestOnWhatItFallsOnto) {
                 Transform* chest = body->transform()->Find("hips/spine/chest");
                 ASSERT_NE(chest, nullptr);
                 chest->GetComponent<Rigidbody>()->AddForce(Vec3(0, 0, 40 * fall), ForceMode::Impulse);
-                world.RunSeconds(5.0f);
+                world.RunSeconds(10.0f);
                 Transform* head = chest->Find("neck/head");
                 ASSERT_NE(head, nullptr);
                 int parts = 0;
@@ -178,6 +178,8 @@ TEST_F(RagdollRest, AFallenFiguresHeadFaceAndHatRestOnWhatItFallsOnto) {
                     EXPECT_GT(LowestPoint(*mr), top - 0.02f) << mr->gameObject()->Name() << " goes into what the figure lies on";
                 }
                 EXPECT_GE(parts, 10) << "the face and the look are drawn";
+                const auto bodies = body->GetComponentsInChildren<Rigidbody>(true);
+                EXPECT_EQ(Sleeping(bodies), static_cast<int>(bodies.size())) << "the figure has come to rest";
                 engine::Destroy(body);
                 world.Frame(1.0f / 60);
             }

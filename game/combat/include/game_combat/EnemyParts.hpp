@@ -56,6 +56,11 @@ public:
     const char* TypeName() const override { return "EnemyParticle"; }
 };
 
+// The shapes a body lies on but nothing else meets (a head's rest sphere, its hat's): switched off
+// on the ignore-raycast layer while the figure stands, on when it goes limp, so a living figure
+// costs the physics queries nothing more.
+void SwitchOnRestShapes(engine::GameObject* figure);
+
 class RagdollController : public engine::Component {
 public:
     // Every body under the enemy, collected on first use and kept.
