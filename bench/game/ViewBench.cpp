@@ -6,6 +6,7 @@
 // LS_VIEW_SIZE=WxH draws another window size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,7 @@
 #include "engine_render/Components.hpp"
 #include "engine_render/Renderer.hpp"
 #include "engine_tween/Tween.hpp"
+#include "engine_ui/DrawList.hpp"
 #include "game_combat/Combat.hpp"
 #include "game_levels/LevelAssets.hpp"
 #include "game_player/LevelProperty.hpp"
@@ -84,8 +86,30 @@ void BM_LevelView(benchmark::State& state) {
     camObj->transform()->SetRotation(Math::LookRotation(target - eye));
     auto* cam = camObj->AddComponent<Camera>();
     cam->fieldOfView = scope ? 12.0f : 60.0f;
-    world.RunFrames(3, 1.0f / 60.0f);
     Renderer& r = render->GetRenderer();
+    // The scope's solid rims around its lens square (the short side less a banner above and below),
+    // as the game draws them over the view; LS_VIEW_RIMS=0 leaves them out.
+    UiDrawList rims;
+    rims.screenWidth = width;
+    rims.screenHeight = height;
+    if (scope && !(std::getenv("LS_VIEW_RIMS") && std::string(std::getenv("LS_VIEW_RIMS")) == "0")) {
+        const float lens = static_cast<float>(std::min(width, height) - 200), x0 = (width - lens) * 0.5f, y0 = (height - lens) * 0.5f;
+        auto band = [&](float x, float y, float w, float h) {
+            UiQuad q;
+            q.corners[0] = {x, y};
+            q.corners[1] = {x + w, y};
+            q.corners[2] = {x + w, y + h};
+            q.corners[3] = {x, y + h};
+            q.color = Color(0.03f, 0.03f, 0.03f, 1);
+            rims.quads.push_back(q);
+        };
+        band(0, 0, x0, static_cast<float>(height));
+        band(x0 + lens, 0, x0, static_cast<float>(height));
+        band(x0, 0, lens, y0);
+        band(x0, y0 + lens, lens, y0);
+        r.SetUiSource([&rims] { return &rims; });
+    }
+    world.RunFrames(3, 1.0f / 60.0f);
     if (const char* dir = std::getenv("LS_VIEW_SHOT"))
         render->Screenshot(std::string(dir) + "/" + levelName + (scope ? "-scope-" : "-run-") + std::to_string(width) + "x" +
                            std::to_string(height) + ".png");

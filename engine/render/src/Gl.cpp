@@ -350,16 +350,23 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 300 es
+// Built with TEXTURED and CIRCLE defined.
+const char* kUiFs = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTex;
-uniform vec3 uCircle;  // centre x, y and radius in pixels; radius 0: none
+uniform vec3 uCircle;  // centre x, y and radius in pixels
 void main() {
-    if (uCircle.z > 0.0 && distance(gl_FragCoord.xy, uCircle.xy) > uCircle.z) discard;
+#if CIRCLE
+    if (distance(gl_FragCoord.xy, uCircle.xy) > uCircle.z) discard;
+#endif
+#if TEXTURED
     fragColor = vColor * texture(uTex, vUv);
+#else
+    fragColor = vColor;
+#endif
 }
 )";
 

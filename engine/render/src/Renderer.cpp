@@ -94,7 +94,12 @@ Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 }  // namespace
 
 struct Renderer::Impl {
-    GLuint meshProgram = 0, skyProgram = 0, quadProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0, quadProgram = 0;
+    // The interface's programs by what a run of quads needs: a picture (1) and a round mask (2).
+    struct UiProgram {
+        GLuint program = 0;
+        GLint screen = -1, tex = -1, circle = -1;
+    } uiPrograms[4];
     // Depth-only programs for the screen interface's opaque parts (solid, and cut out by alpha).
     GLuint maskProgram = 0, cutoutProgram = 0;
     std::vector<UiVertex> maskVerts;
@@ -132,7 +137,9 @@ struct Renderer::Impl {
         if (detailTex) glDeleteTextures(1, &detailTex);
         for (auto& [k, p] : meshPrograms)
             if (p.program && p.program != meshProgram) glDeleteProgram(p.program);
-        for (GLuint p : {meshProgram, skyProgram, quadProgram, uiProgram, maskProgram, cutoutProgram})
+        for (UiProgram& p : uiPrograms)
+            if (p.program) glDeleteProgram(p.program);
+        for (GLuint p : {meshProgram, skyProgram, quadProgram, maskProgram, cutoutProgram})
             if (p) glDeleteProgram(p);
     }
 
@@ -327,10 +334,19 @@ bool Renderer::Init() {
     m.meshProgram = plain ? plain->program : 0;
     m.skyProgram = gl::BuildProgram("sky", gl::kSkyVs, gl::kSkyFs);
     m.quadProgram = gl::BuildProgram("quad", gl::kQuadVs, gl::kQuadFs);
-    m.uiProgram = gl::BuildProgram("ui", gl::kUiVs, gl::kUiFs);
+    for (int k = 0; k < 4; ++k) {
+        const std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(k & 1) + "\n#define CIRCLE " +
+                               std::to_string(k >> 1) + "\n" + gl::kUiFs;
+        Impl::UiProgram& p = m.uiPrograms[k];
+        p.program = gl::BuildProgram("ui", gl::kUiVs, fs.c_str());
+        if (!p.program) return false;
+        p.screen = glGetUniformLocation(p.program, "uScreen");
+        p.tex = glGetUniformLocation(p.program, "uTex");
+        p.circle = glGetUniformLocation(p.program, "uCircle");
+    }
     m.maskProgram = gl::BuildProgram("ui mask", gl::kUiMaskVs, gl::kUiMaskFs);
     m.cutoutProgram = gl::BuildProgram("ui cutout", gl::kUiMaskVs, gl::kUiCutoutFs);
-    if (!m.meshProgram || !m.skyProgram || !m.quadProgram || !m.uiProgram || !m.maskProgram || !m.cutoutProgram)
+    if (!m.meshProgram || !m.skyProgram || !m.quadProgram || !m.maskProgram || !m.cutoutProgram)
         return false;
     m.detailTex = MakeDetailTexture();
     m.shadowsOk = m.shadow.Init(kShadowMapSize);
@@ -776,26 +792,37 @@ void Renderer::DrawFrame(int width, int height) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_CULL_FACE);  // radial fills come as fans of either winding
-        glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(m.uiProgram);
         // The list is authored for its own screen size; stretch it to ours.
         const float sw = ui->screenWidth > 0 ? static_cast<float>(ui->screenWidth) : static_cast<float>(width);
         const float sh = ui->screenHeight > 0 ? static_cast<float>(ui->screenHeight) : static_cast<float>(height);
         const float kx = width / sw, ky = height / sh;
-        glUniform2f(glGetUniformLocation(m.uiProgram, "uScreen"), sw, sh);
-        glUniform1i(glGetUniformLocation(m.uiProgram, "uTex"), 0);
-        const GLint circleLoc = glGetUniformLocation(m.uiProgram, "uCircle");
+        for (Impl::UiProgram& p : m.uiPrograms) {
+            glUseProgram(p.program);
+            glUniform2f(p.screen, sw, sh);
+            glUniform1i(p.tex, 0);
+        }
         glBindVertexArray(m.uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
-        // Runs of quads sharing image, clip and mask go in one draw.
+        // A plain colour samples no picture, a square draws no circle test, and what covers fully
+        // needs no blending: each costs every pixel of a rim or a panel on a software rasteriser.
+        auto opaque = [&m](const UiQuad& q) {
+            if (q.color.a < 0.998f) return false;
+            if (!q.image) return true;
+            const GLuint tex = m.Texture(q.image);
+            auto it = m.textures.find(q.image.get());
+            return tex == m.white || (it != m.textures.end() && it->second.opaque == GpuTexture::Cover::All);
+        };
+        // Runs of quads sharing image, clip, mask and opacity go in one draw.
         std::size_t i = 0;
         const auto& qs = ui->quads;
         while (i < qs.size()) {
             std::size_t j = i;
             const UiQuad& first = qs[i];
+            const bool solid = opaque(first);
             while (j < qs.size() && qs[j].image == first.image && qs[j].clip == first.clip &&
-                   qs[j].circleCenter == first.circleCenter && qs[j].circleRadius == first.circleRadius) {
+                   qs[j].circleCenter == first.circleCenter && qs[j].circleRadius == first.circleRadius &&
+                   (j == i || opaque(qs[j]) == solid)) {
                 const UiQuad& q = qs[j];
                 Vec4 c = q.color.ToVec4();
                 UiVertex v[4];
@@ -810,8 +837,13 @@ void Renderer::DrawFrame(int width, int height) {
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glUniform3f(circleLoc, first.circleCenter.x * kx, first.circleCenter.y * ky, first.circleRadius * kx);
-            glBindTexture(GL_TEXTURE_2D, m.Texture(first.image));
+            const GLuint tex = m.Texture(first.image);
+            const Impl::UiProgram& p = m.uiPrograms[(tex != m.white ? 1 : 0) | (first.circleRadius > 0 ? 2 : 0)];
+            glUseProgram(p.program);
+            glUniform3f(p.circle, first.circleCenter.x * kx, first.circleCenter.y * ky, first.circleRadius * kx);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            if (solid) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiVerts.size() * sizeof(UiVertex)), m.uiVerts.data(),
                          GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.uiVerts.size()));
