@@ -56,15 +56,21 @@ void MeshBounds(const Mesh& mesh, Vec3& lo, Vec3& hi) {
     hi = it->second.hi;
 }
 
-bool InFrustum(const Frustum& frustum, const Mesh& mesh, const Mat4& model) {
-    Vec3 lo, hi;
+void WorldBounds(const Mesh& mesh, const Mat4& model, Vec3& lo, Vec3& hi) {
     MeshBounds(mesh, lo, hi);
     // The world box around the moved local box (Arvo).
     Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1.0f));
     Vec3 half = (hi - lo) * 0.5f;
     Vec3 extent(0);
     for (int c = 0; c < 3; ++c) extent += glm::abs(Vec3(model[c])) * half[c];
-    return frustum.Intersects(centre - extent, centre + extent);
+    lo = centre - extent;
+    hi = centre + extent;
+}
+
+bool InFrustum(const Frustum& frustum, const Mesh& mesh, const Mat4& model) {
+    Vec3 lo, hi;
+    WorldBounds(mesh, model, lo, hi);
+    return frustum.Intersects(lo, hi);
 }
 
 bool InView(const Frustum& frustum, const MeshRenderer& renderer) {

@@ -66,7 +66,9 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec3 uObjScale;
+uniform vec3 uObjOffset;   // where a piece of a box sits in the whole, in metres
 uniform mat4 uShadowMat;
+uniform float uShadowBias; // about a shadow map texel, in world units
 uniform vec3 uCamPos;
 uniform vec3 uSunDir;      // the way the light travels
 uniform vec3 uAmbientSky;
@@ -106,15 +108,15 @@ void main() {
     vSunRim = vec2(max(dot(n, -uSunDir), 0.0), rim * rim * rim * (1.0 - 0.9 * abs(n.y)));
 #if DETAIL
     // Object space in metres: patterns stay on the object and keep their size on scaled boxes.
-    vec3 p = aPos * uObjScale;
+    vec3 p = aPos * uObjScale + uObjOffset;
     vec3 a = abs(aNormal);
     bool x = a.x >= a.y && a.x >= a.z;
     bool z = !x && a.z >= a.y;
     vFace = vec3(x ? p.zy : (z ? p.xy : p.xz), (x || z) ? 0.0 : 1.0);
 #endif
 #if SHADOWS
-    // Pushed off the surface along its normal against self-shadowing.
-    vec4 s = uShadowMat * vec4(w.xyz + n * 0.06, 1.0);
+    // Pushed off the surface along its normal against self-shadowing, further where the sun grazes it.
+    vec4 s = uShadowMat * vec4(w.xyz + n * (uShadowBias * (1.8 - vSunRim.x)), 1.0);
     vShadow = s.xyz / s.w * 0.5 + 0.5;
 #endif
 #endif
@@ -151,9 +153,10 @@ uniform sampler2DShadow uShadowMap;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;    // colour times intensity
 uniform vec3 uRimColor;
-uniform int uLampCount;
-uniform vec4 uLampPos[8];   // xyz less the eye, range
-uniform vec3 uLampColor[8];
+#if LAMPS
+uniform vec4 uLampPos[LAMPS];   // xyz less the eye, one over the range
+uniform vec3 uLampColor[LAMPS];
+#endif
 uniform float uFogK;       // (density)^2
 uniform vec3 uFogColor;
 
@@ -240,12 +243,14 @@ void main() {
     vec3 n = normalize(vNormal);
 #endif
 #if LAMPS
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uLampCount) break;
+    // A fixed count: the loop unrolls and reads its uniforms directly.
+    for (int i = 0; i < LAMPS; ++i) {
+        // One inverse square root gives the distance and the direction.
         vec3 d = uLampPos[i].xyz - vRel;
-        float dist = length(d);
-        float k = clamp(1.0 - dist / uLampPos[i].w, 0.0, 1.0);
-        light += uLampColor[i] * (k * k) * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
+        float d2 = max(dot(d, d), 1e-6);
+        float rs = inversesqrt(d2);
+        float k = clamp(1.0 - d2 * rs * uLampPos[i].w, 0.0, 1.0);
+        light += uLampColor[i] * (k * k) * (0.35 + 0.65 * max(dot(n, d) * rs, 0.0));
     }
 #endif
     c *= light;

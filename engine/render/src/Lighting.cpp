@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Transform.hpp"
@@ -54,9 +55,9 @@ bool ShadowMap::Init(int size) {
     glGenTextures(1, &_depth);
     glBindTexture(GL_TEXTURE_2D, _depth);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    // Hardware comparison, one texel per lookup: a filtered lookup costs four on a software rasteriser.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Hardware comparison filtered over 2 x 2 texels: soft edges instead of texel steps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -72,22 +73,36 @@ bool ShadowMap::Init(int size) {
     return ok;
 }
 
-Mat4 ShadowMap::LightMatrix(Vec3 sunDirection, Vec3 eye, Vec3 forward, float halfExtent) {
-    Vec3 dir = glm::length(sunDirection) > 1e-5f ? glm::normalize(sunDirection) : Vec3(0, -1, 0);
-    // The box covers what the view sees first: centred a little ahead of the eye, on the ground plane's side.
-    Vec3 f = forward;
-    if (glm::length(f) < 1e-5f) f = Vec3(0, 0, 1);
-    Vec3 centre = eye + glm::normalize(f) * (halfExtent * 0.75f);
-    Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    // Snap the centre to whole texels so shadow edges do not crawl as the view moves.
-    Mat4 view = glm::lookAtLH(Vec3(0.0f), dir, up);
-    Vec4 c = view * Vec4(centre, 1.0f);
-    const float texel = 2 * halfExtent / 512.0f;
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    Mat4 proj = glm::orthoLH_NO(c.x - halfExtent, c.x + halfExtent, c.y - halfExtent, c.y + halfExtent, c.z - 120.0f,
-                                c.z + 120.0f);
-    return proj * view;
+ShadowFit ShadowMap::Fit(Vec3 sunDirection, Vec3 forward, const Vec3 (&slice)[8], int mapSize, float maxWidth) {
+    const Vec3 dir = glm::length(sunDirection) > 1e-5f ? glm::normalize(sunDirection) : Vec3(0, -1, 0);
+    // A fixed frame on the light's plane, then the view's heading in it, in 10-degree steps.
+    const Vec3 a = glm::normalize(glm::cross(std::abs(dir.y) > 0.99f ? Vec3(1, 0, 0) : Vec3(0, 1, 0), dir));
+    const Vec3 b = glm::cross(dir, a);
+    Vec3 f = forward - dir * glm::dot(forward, dir);
+    float heading = glm::length(f) > 1e-3f ? std::atan2(glm::dot(f, b), glm::dot(f, a)) : 0.0f;
+    const float step = glm::radians(10.0f);
+    heading = std::round(heading / step) * step;
+    const Vec3 up = a * std::cos(heading) + b * std::sin(heading);
+    const Mat4 view = glm::lookAtLH(Vec3(0.0f), dir, up);
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const Vec3& p : slice) {
+        const Vec3 q = Vec3(view * Vec4(p, 1.0f));
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    Vec2 centre = (Vec2(lo) + Vec2(hi)) * 0.5f;
+    Vec2 half = (Vec2(hi) - Vec2(lo)) * 0.5f;
+    half.x = std::min(half.x, maxWidth * 0.5f);
+    half = glm::max(glm::ceil(half / 2.0f) * 2.0f, Vec2(2.0f));
+    const Vec2 texel = half * 2.0f / static_cast<float>(mapSize);
+    centre = glm::floor(centre / texel) * texel;
+    ShadowFit fit;
+    // Casters up to 100 units towards the sun from the nearest receiver still cast.
+    const Mat4 proj = glm::orthoLH_NO(centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y,
+                                      std::floor(lo.z) - 100.0f, std::ceil(hi.z) + 5.0f);
+    fit.matrix = proj * view;
+    fit.texel = std::max(texel.x, texel.y);
+    return fit;
 }
 
 void ShadowMap::Begin(const Mat4& lightViewProj) {

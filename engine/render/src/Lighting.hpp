@@ -22,6 +22,12 @@ struct Lamp {
 // Picks up to kMaxLamps point lights, nearest to `eye` first.
 std::vector<Lamp> GatherLamps(const std::vector<Light*>& lights, Vec3 eye);
 
+// The sun's box over a view: world to light clip space, and the size of a map texel on the ground.
+struct ShadowFit {
+    Mat4 matrix{1.0f};
+    float texel = 0.1f;  // world units, the larger of the two axes
+};
+
 // An orthographic depth map seen from the sun, covering a box in front of a camera.
 class ShadowMap {
 public:
@@ -29,8 +35,12 @@ public:
     bool Init(int size);
     int Size() const { return _size; }
     GLuint Texture() const { return _depth; }
-    // World to light clip space for a view from `eye` looking along `forward`.
-    static Mat4 LightMatrix(Vec3 sunDirection, Vec3 eye, Vec3 forward, float halfExtent);
+    // The box over the part of a view that gets shadows: `slice` holds the view's frustum corners
+    // at the nearest and farthest distance that matter (four near, four far). The box turns with
+    // the view in 10-degree steps so its length follows the view, takes sizes in 2-unit steps no
+    // wider than `maxWidth` across the view, and moves in whole texels, so it holds still while
+    // the view sways and its edges do not crawl.
+    static ShadowFit Fit(Vec3 sunDirection, Vec3 forward, const Vec3 (&slice)[8], int mapSize, float maxWidth);
     // Binds the map's framebuffer and the depth program, clears; the caller draws casters with DrawCaster.
     void Begin(const Mat4& lightViewProj);
     void DrawCaster(const Mat4& model, GLuint vao, GLsizei count);

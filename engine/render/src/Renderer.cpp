@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -66,25 +67,27 @@ struct UiVertex {
 
 struct Uniforms {
     GLint model, viewProj, normalMat, color, emission, tex, sunDir, sunColor, ambSky, ambEq, ambGround, camPos, fogDensity,
-        fogColor, objScale, detailTex, shadowMap, shadowMat, rimColor, lampCount, lampPos, lampColor;
+        fogColor, objScale, detailTex, shadowMap, shadowMat, rimColor, lampPos, lampColor, shadowBias, objOffset;
 };
 
 // One mesh program per material kind and light set (see the fragment shader).
 struct MeshVariant {
-    bool unlit = false, shadows = false, lamps = false, textured = false, fog = false;
+    bool unlit = false, shadows = false, textured = false, fog = false;
+    int lamps = 0;  // 0, 1, 2, 4 or 8: the lamp loop is unrolled
     int detail = 0;
     int Key() const {
-        return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (lamps ? 4 : 0) | (textured ? 8 : 0) | (fog ? 16 : 0) | (detail << 5);
+        return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (textured ? 4 : 0) | (fog ? 8 : 0) | (lamps << 4) | (detail << 8);
     }
 };
 struct MeshProgram {
     GLuint program = 0;
     Uniforms u{};
     int cameraStamp = -1;  // the camera whose uniforms it holds
+    unsigned lampMask = ~0u;  // the lamps its lamp uniforms hold
 };
 
-// Shadows cover this many units around the point a little ahead of the view.
-constexpr float kShadowHalfExtent = 20.0f;
+// The shadow box is at most this wide across the view (a street and its fronts).
+constexpr float kShadowMaxWidth = 36.0f;
 constexpr int kShadowMapSize = 512;
 constexpr int kShadowEveryFrames = 3;
 constexpr float kThinCaster = 0.07f;  // units
@@ -116,6 +119,7 @@ struct Renderer::Impl {
     bool shadowFresh = false;  // the map holds a drawing for shadowMat
     int shadowFrame = 0;
     Mat4 shadowMat{1.0f};
+    float shadowBias = 0.06f;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Image*, GpuTexture> textures;
     std::size_t uploads = 0;  // pictures copied to the GPU so far
@@ -161,8 +165,8 @@ struct Renderer::Impl {
         mp.u = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uColor"), loc("uEmission"), loc("uTex"),
                 loc("uSunDir"), loc("uSunColor"), loc("uAmbientSky"), loc("uAmbientEquator"), loc("uAmbientGround"),
                 loc("uCamPos"), loc("uFogK"), loc("uFogColor"), loc("uObjScale"), loc("uDetailTex"),
-                loc("uShadowMap"), loc("uShadowMat"), loc("uRimColor"), loc("uLampCount"), loc("uLampPos"),
-                loc("uLampColor")};
+                loc("uShadowMap"), loc("uShadowMat"), loc("uRimColor"), loc("uLampPos"),
+                loc("uLampColor"), loc("uShadowBias"), loc("uObjOffset")};
         return &mp;
     }
 
@@ -501,42 +505,159 @@ void Renderer::DrawFrame(int width, int height) {
         int vw = vx2 - vx, vh = vy2 - vy;
         if (vw <= 0 || vh <= 0 || !cam.projection) continue;
         ++_stats.cameras;
+        const Mat4 proj = cam.projection(static_cast<float>(vw) / static_cast<float>(vh));
+        const Mat4 viewProj = proj * cam.view;
+        auto visible = [&cam](const Component* c) {
+            int layer = c->gameObject()->layer;
+            return layer < 0 || layer > 31 || (cam.cullingMask & (1 << layer)) != 0;
+        };
+        struct Item {
+            float distance;
+            MeshRenderer* renderer;
+            const std::shared_ptr<const Mesh>* mesh;  // the copy fine enough for its size on screen
+            unsigned lampMask;                         // the view's lamps that reach it, one bit each
+            int piece = 0, pieces = 1, axis = 0;       // a long box drawn in pieces along an axis
+        };
+        // A piece of a unit box cut in `pieces` along a local axis, as a model matrix.
+        auto pieceModel = [](const Mat4& model, int piece, int pieces, int axis) {
+            Vec3 offset(0), scale(1);
+            offset[axis] = -0.5f + (static_cast<float>(piece) + 0.5f) / static_cast<float>(pieces);
+            scale[axis] = 1.0f / static_cast<float>(pieces);
+            return model * glm::scale(glm::translate(Mat4(1.0f), offset), scale);
+        };
+        const Mesh* unitBox = Mesh::Primitive(PrimitiveType::Box).get();
+        // Each mesh is lit by the lamps whose reach touches its box only: most get none or one.
+        const std::vector<Lamp> lamps = GatherLamps(lights, cam.position);
+        std::vector<Item> transparent;
+        // Opaque near to far so the depth test rejects hidden pixels early.
+        std::vector<Item> opaque;
+        std::vector<std::shared_ptr<const Mesh>> sources;
+        sources.reserve(meshes.size());  // never grows past this: items point into it
+        const Frustum frustum = Frustum::FromViewProj(viewProj);
+        // Pixels per unit of size at unit distance: meshes smaller than about a pixel are not drawn
+        // (an eye or a buckle across the street costs a draw and shows nothing).
+        const float pixelsPerUnit = proj[1][1] * 0.5f * static_cast<float>(vh);
+        for (MeshRenderer* r : meshes) {
+            if (!visible(r)) continue;
+            sources.push_back(r->GetMesh());
+            if (!sources.back()) continue;
+            Vec3 lo, hi;
+            WorldBounds(*sources.back(), r->transform()->LocalToWorldMatrix(), lo, hi);
+            if (!frustum.Intersects(lo, hi)) continue;
+            float d = glm::length(r->transform()->Position() - cam.position);
+            const Vec3 sc = r->transform()->LossyScale();
+            const float size = std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
+            if (d > 1.0f && size * pixelsPerUnit < 1.2f * d) continue;
+            const float radiusPixels = 0.5f * size * pixelsPerUnit / std::max(d, 1e-3f);
+            auto lampsOn = [&](const Vec3& blo, const Vec3& bhi) {
+                unsigned mask = 0;
+                if (!r->material.unlit)
+                    for (std::size_t k = 0; k < lamps.size(); ++k) {
+                        const Vec3 gap = glm::max(glm::max(blo - lamps[k].position, lamps[k].position - bhi), Vec3(0.0f));
+                        if (glm::dot(gap, gap) < lamps[k].range * lamps[k].range) mask |= 1u << k;
+                    }
+                return mask;
+            };
+            const unsigned lampMask = lampsOn(lo, hi);
+            const Mat4& model = r->transform()->LocalToWorldMatrix();
+            if (std::popcount(lampMask) >= 3 && sources.back().get() == unitBox && !r->material.transparent) {
+                // A street or a block front along a row of lamps: every pixel would pay for every
+                // lamp. Drawn in pieces about as long as a lamp's reach, each lit by its own few.
+                int axis = 0;
+                for (int c = 1; c < 3; ++c)
+                    if (glm::length(Vec3(model[c])) > glm::length(Vec3(model[axis]))) axis = c;
+                const int pieces = std::clamp(static_cast<int>(std::ceil(glm::length(Vec3(model[axis])) / 12.0f)), 1, 12);
+                if (pieces > 1) {
+                    for (int k = 0; k < pieces; ++k) {
+                        const Mat4 pm = pieceModel(model, k, pieces, axis);
+                        Vec3 plo, phi;
+                        WorldBounds(*unitBox, pm, plo, phi);
+                        if (!frustum.Intersects(plo, phi)) continue;
+                        opaque.push_back({glm::length(Vec3(pm[3]) - cam.position), r, &sources.back(), lampsOn(plo, phi), k, pieces, axis});
+                    }
+                    continue;
+                }
+            }
+            (r->material.transparent ? transparent : opaque)
+                .push_back({d, r, &Mesh::ForPixels(sources.back(), radiusPixels), lampMask});
+        }
+
         // The sun's shadow map, for views that draw the whole scene.
         const bool shadows = m.shadowsOk && sun && cam.clear != CameraView::Clear::DepthOnly &&
                              cam.clear != CameraView::Clear::Nothing;
         Mat4 shadowMat(1.0f);
+        float shadowBias = 0.06f;
         if (shadows) {
-            const Vec3 forward = Vec3(glm::inverse(cam.view)[2]);
-            shadowMat = ShadowMap::LightMatrix(sunDir, cam.position, forward, kShadowHalfExtent);
+            // Shadows reach 28 units in a 55-degree view and further in narrower ones (as far as a unit
+            // still covers as much of the view), and no further than the
+            // figures and props that make up most of what the view shows of them (by area on
+            // screen): the scope's box lies around what it aims at, not the street's far end.
+            std::vector<std::pair<float, float>> small;  // distance, pixels covered
+            float area = 0;
+            for (const Item& it : opaque) {
+                const Vec3 sc = it.renderer->transform()->LossyScale();
+                const float size = std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
+                if (size > 4.0f) continue;
+                // Capped: the cover at the foot of the scope is big on screen but says little.
+                const float px = std::min(0.5f * size * pixelsPerUnit / std::max(it.distance, 0.1f), 24.0f);
+                small.push_back({it.distance, px * px});
+                area += px * px;
+            }
+            float reach = std::clamp(14.0f * proj[1][1], 20.0f, 150.0f);
+            if (!small.empty()) {
+                std::sort(small.begin(), small.end());
+                float sum = 0, farthest = 0;
+                for (const auto& [d, a] : small) {
+                    farthest = d;
+                    if ((sum += a) >= 0.9f * area) break;
+                }
+                reach = std::min(reach, std::max(20.0f, std::ceil((farthest + 8.0f) / 10.0f) * 10.0f));
+            }
+            const float from = 0.0f;
+            const Mat4 invView = glm::inverse(cam.view);
+            const Vec3 forward = glm::normalize(Vec3(invView[2]));
+            const Mat4 invViewProj = glm::inverse(viewProj);
+            Vec3 slice[8];
+            for (int k = 0; k < 4; ++k) {
+                Vec4 p = invViewProj * Vec4((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, 1.0f, 1.0f);
+                const Vec3 ray = Vec3(p) / p.w - cam.position;
+                const float along = std::max(glm::dot(ray, forward), 1e-4f);
+                // From a little behind the eye, so the ground at its feet is not in the box's fading edge.
+                slice[k] = cam.position + ray * (std::max(from, 0.05f) / along) - forward * 5.0f;
+                slice[k + 4] = cam.position + ray * (reach / along);
+            }
+            const ShadowFit fit = ShadowMap::Fit(sunDir, forward, slice, kShadowMapSize, kShadowMaxWidth);
+            shadowMat = fit.matrix;
+            shadowBias = std::max(0.04f, fit.texel);
             // The map is redrawn every third frame (aiming and running shift it a little in between),
             // and at once when the view jumps (a cut, the scope opening).
             bool jumped = false;
             for (int col = 0; col < 4 && !jumped; ++col)
-                jumped = glm::length(shadowMat[col] - m.shadowMat[col]) > 0.25f;
+                jumped = glm::length(shadowMat[col] - m.shadowMat[col]) > 0.03f * std::max(glm::length(m.shadowMat[col]), 1e-3f);
             if (!jumped && m.shadowFresh && (m.shadowFrame++ % kShadowEveryFrames) != 0) {
                 shadowMat = m.shadowMat;
+                shadowBias = m.shadowBias;
             } else {
                 m.shadowFrame = 1;
                 m.shadowFresh = true;
                 m.shadowMat = shadowMat;
+                m.shadowBias = shadowBias;
+                const Frustum lightBox = Frustum::FromViewProj(shadowMat);
                 m.shadow.Begin(shadowMat);
-                for (MeshRenderer* r : meshes) {
+                for (std::size_t k = 0; k < meshes.size(); ++k) {
+                    MeshRenderer* r = meshes[k];
                     const Material& mat = r->material;
-                    if (mat.transparent || mat.unlit || !mat.castShadows) continue;
-                    int layer = r->gameObject()->layer;
-                    if (layer >= 0 && layer <= 31 && (cam.cullingMask & (1 << layer)) == 0) continue;
-                    // Only what falls inside the light's box (its bounding sphere against the box's
-                    // sides), and nothing as thin as a window pane or a pole: their shadows do not show.
+                    if (mat.transparent || mat.unlit || !mat.castShadows || !visible(r)) continue;
+                    // Only what falls inside the light's box, and nothing as thin as a window pane or
+                    // a pole: their shadows do not show.
                     Transform* t = r->transform();
                     const Vec3 scale = t->LossyScale();
                     if (std::min({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) < kThinCaster) continue;
-                    const float radius = glm::length(scale) * 0.5f / kShadowHalfExtent;
-                    const Vec4 c = shadowMat * Vec4(t->Position(), 1.0f);
-                    if (std::abs(c.x) > 1.0f + radius || std::abs(c.y) > 1.0f + radius) continue;
+                    const std::shared_ptr<const Mesh> mesh = r->GetMesh();
+                    if (!mesh || !InFrustum(lightBox, *mesh, t->LocalToWorldMatrix())) continue;
                     // Round parts a few texels wide cast as well from their coarse copies.
-                    const float texels = 0.5f * kShadowMapSize * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) /
-                                         (2.0f * kShadowHalfExtent);
-                    const GpuMesh* g = m.Upload(Mesh::ForPixels(r->GetMesh(), texels));
+                    const float texels = 0.5f * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) / fit.texel;
+                    const GpuMesh* g = m.Upload(Mesh::ForPixels(mesh, texels));
                     if (!g) continue;
                     m.shadow.DrawCaster(t->LocalToWorldMatrix(), g->vao, g->count);
                     ++_stats.drawCalls;
@@ -548,8 +669,6 @@ void Renderer::DrawFrame(int width, int height) {
         glViewport(vx, vy, vw, vh);
         glScissor(vx, vy, vw, vh);
         glEnable(GL_SCISSOR_TEST);
-        const Mat4 proj = cam.projection(static_cast<float>(vw) / static_cast<float>(vh));
-        const Mat4 viewProj = proj * cam.view;
         const Color sky = RenderSettings::skyColor;
         glDepthMask(GL_TRUE);
         if (cam.clear == CameraView::Clear::Sky) {
@@ -562,31 +681,21 @@ void Renderer::DrawFrame(int width, int height) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         if (cam.clear != CameraView::Clear::Nothing) _stats.drawCalls += m.DrawUiMask(width, height, vx, vy, vw, vh);
-        auto visible = [&cam](const Component* c) {
-            int layer = c->gameObject()->layer;
-            return layer < 0 || layer > 31 || (cam.cullingMask & (1 << layer)) != 0;
-        };
 
         // Meshes: opaque first, then transparent back to front.
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        const std::vector<Lamp> lamps = GatherLamps(lights, cam.position);
-        Vec4 lampPos[kMaxLamps];
-        Vec3 lampColor[kMaxLamps];
-        for (std::size_t i = 0; i < lamps.size(); ++i) {
-            lampPos[i] = Vec4(lamps[i].position - cam.position, lamps[i].range);
-            lampColor[i] = lamps[i].color;
-        }
         ++_cameraStamp;
         MeshProgram* current = nullptr;
         // Binds the program of a material for this camera, its per-camera values set on first use.
-        auto use = [&](const Material& mat) -> MeshProgram* {
+        auto use = [&](const Material& mat, unsigned lampMask) -> MeshProgram* {
             MeshVariant v;
             v.unlit = mat.unlit;
             v.textured = mat.texture != nullptr;
             v.shadows = !mat.unlit && shadows;
-            v.lamps = !mat.unlit && !lamps.empty();
+            const int lampCount = mat.unlit ? 0 : std::popcount(lampMask);
+            v.lamps = lampCount == 0 ? 0 : lampCount == 1 ? 1 : lampCount == 2 ? 2 : lampCount <= 4 ? 4 : 8;
             v.detail = mat.unlit ? 0 : static_cast<int>(mat.detail);
             v.fog = fogDensity > 0;
             MeshProgram* mp = m.Program(v);
@@ -611,12 +720,29 @@ void Renderer::DrawFrame(int width, int height) {
                 glUniform1i(u.detailTex, 1);
                 glUniform1i(u.shadowMap, 2);
                 glUniformMatrix4fv(u.shadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat));
+                glUniform1f(u.shadowBias, shadowBias);
                 glUniform3fv(u.rimColor, 1, glm::value_ptr(rimColor));
-                glUniform1i(u.lampCount, static_cast<GLint>(lamps.size()));
-                if (!lamps.empty()) {
-                    glUniform4fv(u.lampPos, static_cast<GLsizei>(lamps.size()), glm::value_ptr(lampPos[0]));
-                    glUniform3fv(u.lampColor, static_cast<GLsizei>(lamps.size()), glm::value_ptr(lampColor[0]));
+                mp->lampMask = ~0u;
+            }
+            if (v.lamps && mp->lampMask != lampMask) {
+                // Positions from the eye, with one over the range.
+                mp->lampMask = lampMask;
+                // The unrolled slots past the object's lamps stay dark.
+                Vec4 pos[kMaxLamps];
+                Vec3 color[kMaxLamps];
+                for (int k = 0; k < kMaxLamps; ++k) {
+                    pos[k] = Vec4(0, 0, 0, 1);
+                    color[k] = Vec3(0);
                 }
+                int n = 0;
+                for (std::size_t k = 0; k < lamps.size(); ++k)
+                    if (lampMask & (1u << k)) {
+                        pos[n] = Vec4(lamps[k].position - cam.position, 1.0f / lamps[k].range);
+                        color[n++] = lamps[k].color;
+                    }
+                const Uniforms& u = mp->u;
+                glUniform4fv(u.lampPos, v.lamps, glm::value_ptr(pos[0]));
+                glUniform3fv(u.lampColor, v.lamps, glm::value_ptr(color[0]));
             }
             return mp;
         };
@@ -626,27 +752,30 @@ void Renderer::DrawFrame(int width, int height) {
         glBindTexture(GL_TEXTURE_2D, m.shadowsOk ? m.shadow.Texture() : 0);
         glActiveTexture(GL_TEXTURE0);
 
-        struct Item {
-            float distance;
-            MeshRenderer* renderer;
-            const std::shared_ptr<const Mesh>* mesh;  // the copy fine enough for its size on screen
-        };
-        std::vector<Item> transparent;
         auto drawMesh = [&](const Item& item) {
             MeshRenderer* r = item.renderer;
             const GpuMesh* g = m.Upload(*item.mesh);
             if (!g) return;
-            const Mat4& model = r->transform()->LocalToWorldMatrix();
-            Mat3 normalMat = glm::transpose(glm::inverse(Mat3(model)));
+            const Mat4& whole = r->transform()->LocalToWorldMatrix();
+            // Normals keep their direction in a piece: the normal matrix of the whole box serves.
+            Mat3 normalMat = glm::transpose(glm::inverse(Mat3(whole)));
+            const Mat4 model = item.pieces > 1 ? pieceModel(whole, item.piece, item.pieces, item.axis) : whole;
+            // A piece's pattern continues the whole box's: its own scale, moved to its place.
+            Vec3 objScale = r->transform()->LossyScale(), objOffset(0);
+            if (item.pieces > 1) {
+                objOffset[item.axis] = (-0.5f + (static_cast<float>(item.piece) + 0.5f) / static_cast<float>(item.pieces)) * objScale[item.axis];
+                objScale[item.axis] /= static_cast<float>(item.pieces);
+            }
             const Material& mat = r->material;
-            MeshProgram* mp = use(mat);
+            MeshProgram* mp = use(mat, item.lampMask);
             if (!mp) return;
             const Uniforms& u = mp->u;
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
             glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
             glUniform4f(u.color, mat.color.r, mat.color.g, mat.color.b, mat.transparent ? mat.color.a : 1.0f);
             glUniform3fv(u.emission, 1, glm::value_ptr(Rgb(mat.emission)));
-            glUniform3fv(u.objScale, 1, glm::value_ptr(r->transform()->LossyScale()));
+            glUniform3fv(u.objScale, 1, glm::value_ptr(objScale));
+            glUniform3fv(u.objOffset, 1, glm::value_ptr(objOffset));
             glBindTexture(GL_TEXTURE_2D, m.Texture(mat.texture));
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
@@ -654,35 +783,17 @@ void Renderer::DrawFrame(int width, int height) {
             _stats.triangles += g->count / 3;
         };
         glDisable(GL_BLEND);
-        // Opaque near to far so the depth test rejects hidden pixels early.
-        std::vector<Item> opaque;
-        std::vector<std::shared_ptr<const Mesh>> sources;
-        sources.reserve(meshes.size());  // never grows past this: items point into it
-        const Frustum frustum = Frustum::FromViewProj(viewProj);
-        // Pixels per unit of size at unit distance: meshes smaller than about a pixel are not drawn
-        // (an eye or a buckle across the street costs a draw and shows nothing).
-        const float pixelsPerUnit = proj[1][1] * 0.5f * static_cast<float>(vh);
-        for (MeshRenderer* r : meshes) {
-            if (!visible(r)) continue;
-            sources.push_back(r->GetMesh());
-            if (!sources.back() || !InFrustum(frustum, *sources.back(), r->transform()->LocalToWorldMatrix())) continue;
-            float d = glm::length(r->transform()->Position() - cam.position);
-            const Vec3 sc = r->transform()->LossyScale();
-            const float size = std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
-            if (d > 1.0f && size * pixelsPerUnit < 1.2f * d) continue;
-            const float radiusPixels = 0.5f * size * pixelsPerUnit / std::max(d, 1e-3f);
-            (r->material.transparent ? transparent : opaque).push_back({d, r, &Mesh::ForPixels(sources.back(), radiusPixels)});
-        }
         // Near to far in bands of 10 units, one material kind after another inside a band: most of
         // the early depth rejection, a fraction of the program switches.
-        auto kind = [](const MeshRenderer* r) {
-            const Material& mt = r->material;
-            return (mt.unlit ? 1 : 0) | (mt.texture ? 2 : 0) | (static_cast<int>(mt.detail) << 2);
+        auto kind = [](const Item& it) {
+            const Material& mt = it.renderer->material;
+            const int lampSet = std::bit_width(static_cast<unsigned>(std::popcount(it.lampMask)));  // 0, 1, 2, 3-4, 5-8
+            return (mt.unlit ? 1 : 0) | (mt.texture ? 2 : 0) | (lampSet << 2) | (static_cast<int>(mt.detail) << 5);
         };
         std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
             const int ba = static_cast<int>(a.distance * 0.1f), bb = static_cast<int>(b.distance * 0.1f);
             if (ba != bb) return ba < bb;
-            const int ka = kind(a.renderer), kb = kind(b.renderer);
+            const int ka = kind(a), kb = kind(b);
             if (ka != kb) return ka < kb;
             return a.distance < b.distance;
         });

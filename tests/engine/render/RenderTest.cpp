@@ -370,6 +370,100 @@ TEST_F(RenderTest, TransparentMeshesBlendFarToNearWhateverTheirOrderInTheScene) 
     ExpectNear(At(Draw(), Project(main, {0, 1, -1.5f})), {128, 64, 191}, 4, "order follows distance");
 }
 
+TEST_F(RenderTest, SunShadowsFallWhereTheSunSaysInTheRunAndTheScopeView) {
+    RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    auto* sunObj = GameObject::Create("sun");
+    auto* sun = sunObj->AddComponent<Light>();
+    sunObj->transform()->SetEulerAngles({45, 90, 0});
+    const Vec3 along = sunObj->transform()->Forward();
+    ASSERT_NEAR(along.x, 0.7071f, 1e-3f) << "the light travels towards +x and down at 45 degrees";
+    ASSERT_NEAR(along.y, -0.7071f, 1e-3f);
+    sun->intensity = 1;
+    auto lit = [this](Vec3 pos, Vec3 scale) {
+        MeshRenderer* r = Box(pos, Color::White, false);
+        r->transform()->SetLocalScale(scale);
+        r->material.detail = SurfaceDetail::Plain;
+        return r;
+    };
+    lit({0, -0.1f, 60}, {80, 0.2f, 200});  // the ground, its top at 0
+    // Blocks 2 high and 6 long: their shadows run 2 units towards +x. One near for the run view,
+    // one 60 units out for the scope.
+    lit({0, 1, 4}, {1, 2, 6});
+    lit({0, 1, 60}, {1, 2, 6});
+    // A tall wall out of the run view to the left throws its shadow into it.
+    lit({-20, 9, 14}, {1, 18, 4});
+    auto brightness = [](Rgb c) { return c.r + c.g + c.b; };
+    struct Case {
+        const char* what;
+        CameraView view;
+        Vec3 post;
+    } cases[] = {
+        {"run view", CameraView::Perspective({0, 8, -8}, {33.7f, 0, 0}, 60), {0, 0, 4}},
+        {"scope view", CameraView::Perspective({0, 8, -8}, {6.71f, 0, 0}, 8), {0, 0, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        views = {c.view};
+        Image img = Draw();
+        EXPECT_GT(renderer.Stats().shadowCasters, 0);
+        const int shade = brightness(At(img, Project(c.view, c.post + Vec3(1.5f, 0, 0))));
+        const int sunSide = brightness(At(img, Project(c.view, c.post + Vec3(-1.5f, 0, 0))));
+        const int past = brightness(At(img, Project(c.view, c.post + Vec3(1.5f, 0, 4.5f))));
+        EXPECT_LT(shade * 2, sunSide) << "the post's shadow lies on its far side from the sun";
+        EXPECT_LT(shade * 2, past) << "and only behind it";
+        EXPECT_GT(sunSide, 3 * 200) << "the lit ground is bright";
+    }
+    views = {cases[0].view};
+    Image img = Draw();
+    const int wallShade = brightness(At(img, Project(cases[0].view, {-4, 0, 14})));
+    const int beside = brightness(At(img, Project(cases[0].view, {-4, 0, 10})));
+    EXPECT_LT(wallShade * 2, beside) << "a caster outside the view still casts into it";
+}
+
+TEST_F(RenderTest, LampsLightWhatTheyReachAndALongStreetUnderARowOfThemStaysWhole) {
+    RenderSettings::ambientLight = Color::Black;
+    auto lamp = [](Vec3 at) {
+        auto* go = GameObject::Create("lamp");
+        go->transform()->SetPosition(at);
+        auto* l = go->AddComponent<Light>();
+        l->type = LightType::Point;
+        l->range = 5;
+        l->intensity = 2;
+        return l;
+    };
+    for (float x : {-15.0f, 0.0f, 15.0f}) lamp({x, 2, 0});
+    // A street 45 long under all three (drawn in pieces, one seam right under the middle lamp).
+    MeshRenderer* street = Box({0, -0.5f, 0}, Color::White, false);
+    street->transform()->SetLocalScale({45, 1, 6});
+    street->material.detail = SurfaceDetail::Plain;
+    MeshRenderer* far = Box({0, 0.5f, 20}, Color::White, false);  // out of every lamp's reach
+    far->material.detail = SurfaceDetail::Plain;
+    const CameraView top = CameraView::Perspective({0, 30, 5}, {90, 0, 0}, 90);
+    views = {top};
+    Image img = Draw();
+    auto brightness = [&](Vec3 p) {
+        Rgb c = At(img, Project(top, p));
+        return c.r + c.g + c.b;
+    };
+    for (float x : {-15.0f, 0.0f, 15.0f}) EXPECT_GT(brightness({x, 0, 0}), 3 * 150) << "under the lamp at " << x;
+    EXPECT_LT(brightness({7.5f, 0, 0}), 9) << "between lamps: dark";
+    EXPECT_LT(brightness({0, 1, 20}), 9) << "a box no lamp reaches";
+    // The same distance from the middle lamp on both sides of the seam under it: the same light.
+    EXPECT_NEAR(brightness({-0.6f, 0, 1.0f}), brightness({0.6f, 0, 1.0f}), 6) << "no step at a piece's edge";
+    EXPECT_NEAR(brightness({-14.4f, 0, 1.0f}), brightness({-15.6f, 0, 1.0f}), 6) << "the end lamps light whole pools too";
+}
+
+TEST_F(RenderTest, AMeshReachingIntoTheViewFromOutsideItIsDrawn) {
+    // Its centre is far off to the right; only its left end shows.
+    MeshRenderer* beam = Box({45, 1, 0}, Color::Red);
+    beam->transform()->SetLocalScale({90, 0.5f, 0.5f});
+    Image img = Draw();
+    EXPECT_EQ(renderer.Stats().drawCalls, 1);
+    ExpectNear(At(img, Project(main, {1.5f, 1, -0.25f})), {255, 0, 0}, 2, "its end in view");
+    beam->transform()->SetPosition({-45, 1, 0});
+    ExpectNear(At(Draw(), Project(main, {-1.5f, 1, -0.25f})), {255, 0, 0}, 2, "and from the left");
+}
+
 TEST_F(RenderTest, ScreenshotWritesAValidPngOfTheFrame) {
     Box({0, 1, 0}, Color::Red);
     auto path = std::filesystem::temp_directory_path() / "ls_render_test_shot.png";

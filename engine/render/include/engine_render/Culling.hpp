@@ -21,6 +21,8 @@ struct Frustum {
 // Local bounds of a mesh, cached by mesh and version.
 void MeshBounds(const Mesh& mesh, Vec3& lo, Vec3& hi);
 
+// The world box around the mesh placed by `model`.
+void WorldBounds(const Mesh& mesh, const Mat4& model, Vec3& lo, Vec3& hi);
 // The mesh placed by `model` may show in the frustum (bounds moved to world space).
 bool InFrustum(const Frustum& frustum, const Mesh& mesh, const Mat4& model);
 // A renderer's mesh where its transform puts it; true when it has no mesh yet.
