@@ -18,6 +18,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    if (enabled && World::Exists()) ++World::Current()._startable;
     if (!_gameObject || !_awoken) return;
     World& w = World::Current();
     if (enabled)

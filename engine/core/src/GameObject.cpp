@@ -43,6 +43,7 @@ void GameObject::RefreshActive(bool parentActive) {
     if (now != _activeInHierarchy) {
         _activeInHierarchy = now;
         if (now) {
+            ++w._startable;
             if (!w.InBatch())
                 for (std::size_t i = 0; i < _components.size(); ++i) w.WakeComponent(_components[i].get());
         } else {

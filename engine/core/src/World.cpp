@@ -98,7 +98,8 @@ void World::Frame(float realDt) {
     std::size_t starting = _toStart.size();
     std::size_t n = _updateList.size();
     bool anyStarted = false;
-    {
+    if (_startable != _startChecked) {
+        _startChecked = _startable;  // changes made by the Starts below count for the next pass
         StartPass pass;
         for (std::size_t i = 0; i < starting && i < _toStart.size(); ++i) {
             Component* c = _toStart[i];
@@ -181,6 +182,7 @@ void World::RemoveSystem(System* system) {
 
 void World::ListForFrames(Component* c) {
     _toStart.push_back(c);
+    ++_startable;
     if (c->_frameCalls & Component::kFixedUpdate) _fixedList.push_back(c);
     if (c->_frameCalls & Component::kUpdate) _updateList.push_back(c);
     if (c->_frameCalls & Component::kLateUpdate) _lateList.push_back(c);

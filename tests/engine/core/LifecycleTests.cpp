@@ -63,6 +63,53 @@ TEST_F(LifecycleTest, HiddenObjectIsWokenWhenShownAndStopsUpdating) {
     EXPECT_TRUE(g_calls.empty());
 }
 
+// Components waiting hidden are not looked at every frame: each way of becoming startable
+// (shown itself, a parent shown, enabled, added during a frame, shown by another's Start)
+// must still start the component on the next frame.
+class Shower : public Component {
+public:
+    GameObject* show = nullptr;
+    void Start() override {
+        if (show) show->SetActive(true);
+    }
+};
+
+TEST_F(LifecycleTest, WaitingComponentsStartTheFrameAfterTheyCanWhicheverWayThatIs) {
+    auto starts = [] { return std::count(g_calls.begin(), g_calls.end(), std::string("r.Start")); };
+    auto* hidden = GameObject::Create("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Recorder>();
+    auto* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    GameObject::Create("child", parent->transform())->AddComponent<Recorder>();
+    auto* disabled = GameObject::Create("disabled")->AddComponent<Recorder>();
+    disabled->SetEnabled(false);
+    auto* later = GameObject::Create("later");
+    later->SetActive(false);
+    later->AddComponent<Recorder>();
+    GameObject::Create("shower")->AddComponent<Shower>()->show = later;
+    world.Frame(0.01f);
+    EXPECT_EQ(starts(), 0) << "nothing could start yet";
+    world.Frame(0.01f);
+    EXPECT_EQ(starts(), 1) << "the one shown by another's Start the frame before";
+    for (int i = 0; i < 3; ++i) world.Frame(0.01f);
+    EXPECT_EQ(starts(), 1);
+    hidden->SetActive(true);
+    world.Frame(0.01f);
+    EXPECT_EQ(starts(), 2) << "the object shown";
+    world.Frame(0.01f);
+    parent->SetActive(true);
+    world.Frame(0.01f);
+    EXPECT_EQ(starts(), 3) << "a child of a shown parent";
+    disabled->SetEnabled(true);
+    world.Frame(0.01f);
+    EXPECT_EQ(starts(), 4) << "an enabled component";
+    world.Frame(0.01f);
+    GameObject::Create("new")->AddComponent<Recorder>();
+    world.Frame(0.01f);
+    EXPECT_EQ(starts(), 5) << "a component added between frames";
+}
+
 TEST_F(LifecycleTest, HidingAParentHidesChildren) {
     auto* parent = GameObject::Create("p");
     auto* child = GameObject::Create("c", parent->transform());

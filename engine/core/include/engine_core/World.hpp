@@ -156,6 +156,11 @@ private:
     // started ones by the calls their type overrides (transforms, colliders and
     // other passive parts are in none once started). Gaps are null until compacted.
     std::vector<Component*> _toStart;
+    // Components of hidden objects wait in _toStart for as long as they stay hidden (a level's
+    // later points): the start pass runs only when something may have become startable since
+    // the last one (a component added, enabled, or its object shown).
+    std::uint64_t _startable = 1;
+    std::uint64_t _startChecked = 0;
     std::vector<Component*> _fixedList, _updateList, _lateList;
     bool _frameComponentsDirty = false;
     void ListForFrames(Component* c);
