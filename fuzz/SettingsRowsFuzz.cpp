@@ -27,13 +27,17 @@ void WriteRows(const std::string& path, const std::uint8_t* data, std::size_t si
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?1, ?2, ?3)", -1, &insert, nullptr);
     std::size_t i = 0;
     while (insert && i + 3 <= size) {
-        const std::size_t keyLength = std::min<std::size_t>(data[i++], size - i);
+        const std::size_t keyByte = data[i++];
+        const std::size_t keyLength = std::min<std::size_t>(keyByte, size - i);
         sqlite3_bind_text(insert, 1, reinterpret_cast<const char*>(data + i), static_cast<int>(keyLength), SQLITE_TRANSIENT);
         i += keyLength;
         if (i + 2 > size) break;
         sqlite3_bind_int(insert, 2, static_cast<std::int8_t>(data[i++]));
         const int valueType = data[i++] % 5;
-        const std::size_t valueLength = std::min<std::size_t>(i < size ? data[i++] : 0, size - i);
+        // Each length byte is read before measuring what is left (one statement
+        // would leave the order to the compiler, and g++ measures first).
+        const std::size_t lengthByte = i < size ? data[i++] : 0;
+        const std::size_t valueLength = std::min<std::size_t>(lengthByte, size - i);
         std::int64_t number = 0;
         for (std::size_t k = 0; k < std::min<std::size_t>(valueLength, 8); ++k) number = (number << 8) | data[i + k];
         switch (valueType) {
