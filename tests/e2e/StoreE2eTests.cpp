@@ -132,36 +132,32 @@ TEST_F(StoreE2e, BuyingWeaponTwoInTheStoreArmsTheNextLevelWithIt) {
 }
 
 // The screen bot on the store buys what the balance covers, page by page, and
-// never more.
-TEST_F(StoreE2e, TheBotShopsWithinItsBalance) {
-    const fs::path data = SaveWithMoney(6000);
-    Output run = Longshot("--headless --no-ads --panel Store --bot --max-seconds 30", data);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    auto save = nlohmann::json::parse(Longshot("--print-save", data).out, nullptr, false);
-    ASSERT_TRUE(save.is_object());
-    const auto& weapons = save["owned"]["databaseWeaponItems"];
-    ASSERT_EQ(weapons.size(), 2u) << save.dump();
-    EXPECT_EQ(weapons[1]["id"], 2);
-    EXPECT_EQ(save["inUse"]["weapon"], 2) << "a bought weapon goes into use";
-    // 6000: the Falcon (4500), then its 1500 Jungle skin; nothing else fits.
-    EXPECT_EQ(save["money"], 0);
-    EXPECT_EQ(save["inUse"]["skinName"], "Falcon_Jungle");
-}
-
-// Once every page is walked the bot goes back to the weapons and upgrades the
-// one in use with what is left: 7000 buys the Falcon (4500) and its Jungle skin
-// (1500), and the last 1000 its first upgrade.
-TEST_F(StoreE2e, TheBotUpgradesTheWeaponInUseWithWhatIsLeft) {
-    const fs::path data = SaveWithMoney(7000);
-    Output run = Longshot("--headless --no-ads --panel Store --bot --max-seconds 40", data);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    auto save = nlohmann::json::parse(Longshot("--print-save", data).out, nullptr, false);
-    ASSERT_TRUE(save.is_object());
-    const auto& weapons = save["owned"]["databaseWeaponItems"];
-    ASSERT_EQ(weapons.size(), 2u) << save.dump();
-    EXPECT_EQ(weapons[1]["id"], 2);
-    EXPECT_EQ(weapons[1]["currentUpgradeLevel"], 1) << save.dump();
-    EXPECT_EQ(weapons[0]["currentUpgradeLevel"], 0) << "only the weapon in use is upgraded";
-    EXPECT_EQ(save["money"], 0);
+// never more; once every page is walked it goes back to the weapons and
+// upgrades the one in use with what is left.
+TEST_F(StoreE2e, TheBotShopsWithinItsBalanceThenUpgradesTheWeaponInUse) {
+    struct Case {
+        int money;
+        int falconUpgrade;
+    } cases[] = {
+        {6000, 0},  // the Falcon (4500), then its 1500 Jungle skin; nothing else fits
+        {7000, 1},  // the same, and the last 1000 buys the Falcon's first upgrade
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.money);
+        fs::remove_all(base / "save");
+        const fs::path data = SaveWithMoney(c.money);
+        Output run = Longshot("--headless --no-ads --panel Store --bot --max-seconds 40", data);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        auto save = nlohmann::json::parse(Longshot("--print-save", data).out, nullptr, false);
+        ASSERT_TRUE(save.is_object());
+        const auto& weapons = save["owned"]["databaseWeaponItems"];
+        ASSERT_EQ(weapons.size(), 2u) << save.dump();
+        EXPECT_EQ(weapons[1]["id"], 2);
+        EXPECT_EQ(save["inUse"]["weapon"], 2) << "a bought weapon goes into use";
+        EXPECT_EQ(save["inUse"]["skinName"], "Falcon_Jungle");
+        EXPECT_EQ(weapons[1]["currentUpgradeLevel"], c.falconUpgrade) << save.dump();
+        EXPECT_EQ(weapons[0]["currentUpgradeLevel"], 0) << "only the weapon in use is upgraded";
+        EXPECT_EQ(save["money"], 0);
+    }
 }
 
