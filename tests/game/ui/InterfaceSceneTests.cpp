@@ -1,4 +1,7 @@
 #include "UiFixture.hpp"
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "engine_data/Assets.hpp"
 #include "engine_input/Input.hpp"
 #include "engine_ui/Ui.hpp"
@@ -40,6 +43,44 @@ TEST_F(UiFixture, ShippedInterfaceHasEveryPanel) {
 
     ui->SendAlert("No ads available.", 2);
     EXPECT_FALSE(dynamic_cast<UIController*>(ui)->AlertAvailable());
+}
+
+// Between the scene's load and the level's build (the catalogue may take frames to come) the
+// loading screen already covers everything: no frame of the scope overlay or the bare scene.
+TEST_F(UiFixture, TheLoadingScreenCoversTheSceneUntilTheLevelIsBuilt) {
+    engine::RegisterUiTypes();
+    engine::GameObject* iface = LoadShippedInterface();
+    ASSERT_TRUE(iface && ui);
+    world.RunFrames(2, 1.0f / 60);
+    auto* loading = Panel<LoadingPanel>("Loading");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->gameObject()->ActiveInHierarchy());
+    EXPECT_EQ(VisiblePanels(), 1);
+    auto* cover = loading->GetComponent<engine::UiImage>();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FLOAT_EQ(cover->color.a, 1.0f);
+    auto rect = loading->GetComponent<engine::UiRect>();
+    EXPECT_EQ(rect->anchorMin, engine::Vec2(0, 0));
+    EXPECT_EQ(rect->anchorMax, engine::Vec2(1, 1));
+    // Drawn above the scope's canvas.
+    auto player = engine::Assets::LoadJson("Scenes/Parts/Player");
+    ASSERT_TRUE(player);
+    int scopeOrder = -1;
+    std::function<void(const engine::Json&)> find = [&](const engine::Json& n) {
+        if (n.value("name", "") == "ScopeCanvas")
+            for (const auto& c : n["components"])
+                if (c.value("type", "") == "Canvas") scopeOrder = c.value("sortOrder", 0);
+        if (n.contains("children"))
+            for (const auto& c : n["children"]) find(c);
+    };
+    find(*player);
+    ASSERT_GE(scopeOrder, 0);
+    EXPECT_GT(iface->GetComponent<engine::Canvas>()->sortOrder, scopeOrder);
+
+    // Building the first level of the run keeps it; a later scene's menu replaces it.
+    gm->InitLevel();
+    EXPECT_EQ(Current(), "Loading");
+    EXPECT_EQ(VisiblePanels(), 1);
 }
 
 // Over a tutorial step the pause button still pauses; its taps and the pause
