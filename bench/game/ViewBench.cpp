@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "Game.hpp"
@@ -113,12 +114,21 @@ void BM_LevelView(benchmark::State& state) {
     if (const char* dir = std::getenv("LS_VIEW_SHOT"))
         render->Screenshot(std::string(dir) + "/" + levelName + (scope ? "-scope-" : "-run-") + std::to_string(width) + "x" +
                            std::to_string(height) + ".png");
+    // The work of a frame on every thread (Mesa's rasteriser threads included): steadier than the
+    // wall time on a shared machine.
+    auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double cpuStart = cpuSeconds();
     for (auto _ : state) {
         world.Frame(1.0f / 60.0f);
         // Wait for the GPU so the time covers the whole frame, not just command submission.
         Image px = r.ReadPixels(1, 1);
         benchmark::DoNotOptimize(px.pixels.data());
     }
+    state.counters["work_ms"] = (cpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["drawCalls"] = r.Stats().drawCalls;
     state.counters["triangles"] = r.Stats().triangles;
 }

@@ -53,7 +53,7 @@ GLuint BuildProgram(const char* name, const char* vs, const char* fs) {
     return p;
 }
 
-// Both stages are built with TEXTURED, UNLIT, SHADOWS, LAMPS, FOG and DETAIL defined: a software
+// Both stages are built with TEXTURED, UNLIT, SHADOWS, LAMPS and DETAIL defined: a software
 // rasteriser runs both sides of every branch, so each material and light set gets its own program.
 // What changes slowly across a surface (the hemisphere of sky and ground light, the sun's angle,
 // the rim of sky light on silhouettes) is lit per vertex; per pixel come the surface pattern, the
@@ -157,7 +157,7 @@ uniform vec3 uRimColor;
 uniform vec4 uLampPos[LAMPS];   // xyz less the eye, one over the range
 uniform vec3 uLampColor[LAMPS];
 #endif
-uniform float uFogK;       // (density)^2
+uniform float uFogK;       // density^2 / ln 2 (0: no fog)
 uniform vec3 uFogColor;
 
 float Shadow() {
@@ -261,9 +261,7 @@ void main() {
     c += uRimColor * vSunRim.y;
 #endif
     c += uEmission;
-#if FOG
-    c = mix(uFogColor, c, exp(-uFogK * dot(vRel, vRel)));
-#endif
+    c = mix(uFogColor, c, exp2(-uFogK * dot(vRel, vRel)));
     fragColor = vec4(c, base.a);
 }
 )";

@@ -72,12 +72,10 @@ struct Uniforms {
 
 // One mesh program per material kind and light set (see the fragment shader).
 struct MeshVariant {
-    bool unlit = false, shadows = false, textured = false, fog = false;
-    int lamps = 0;  // 0, 1, 2, 4 or 8: the lamp loop is unrolled
+    bool unlit = false, shadows = false, textured = false;
+    int lamps = 0;  // 0, 3 or 8: the lamp loop is unrolled (a mesh with one or two has dark slots)
     int detail = 0;
-    int Key() const {
-        return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (textured ? 4 : 0) | (fog ? 8 : 0) | (lamps << 4) | (detail << 8);
-    }
+    int Key() const { return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (textured ? 4 : 0) | (lamps << 3) | (detail << 8); }
 };
 struct MeshProgram {
     GLuint program = 0;
@@ -154,7 +152,7 @@ struct Renderer::Impl {
         MeshProgram& mp = meshPrograms[v.Key()];
         auto define = [](const char* name, int value) { return "#define " + std::string(name) + " " + std::to_string(value) + "\n"; };
         const std::string head = "#version 300 es\n" + define("TEXTURED", v.textured) + define("UNLIT", v.unlit) +
-                                 define("SHADOWS", v.shadows) + define("LAMPS", v.lamps) + define("FOG", v.fog) +
+                                 define("SHADOWS", v.shadows) + define("LAMPS", v.lamps) +
                                  define("DETAIL", v.detail);
         std::string fs = head + gl::kMeshFs;
         const std::string vs = head + gl::kMeshVs;
@@ -695,9 +693,8 @@ void Renderer::DrawFrame(int width, int height) {
             v.textured = mat.texture != nullptr;
             v.shadows = !mat.unlit && shadows;
             const int lampCount = mat.unlit ? 0 : std::popcount(lampMask);
-            v.lamps = lampCount == 0 ? 0 : lampCount == 1 ? 1 : lampCount == 2 ? 2 : lampCount <= 4 ? 4 : 8;
+            v.lamps = lampCount == 0 ? 0 : lampCount <= 3 ? 3 : 8;
             v.detail = mat.unlit ? 0 : static_cast<int>(mat.detail);
-            v.fog = fogDensity > 0;
             MeshProgram* mp = m.Program(v);
             if (!mp) return nullptr;
             if (mp != current) {
@@ -714,7 +711,7 @@ void Renderer::DrawFrame(int width, int height) {
                 glUniform3fv(u.ambEq, 1, glm::value_ptr(ambEq));
                 glUniform3fv(u.ambGround, 1, glm::value_ptr(ambGround));
                 glUniform3fv(u.camPos, 1, glm::value_ptr(cam.position));
-                glUniform1f(u.fogDensity, fogDensity * fogDensity);
+                glUniform1f(u.fogDensity, fogDensity * fogDensity / std::log(2.0f));
                 glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
                 glUniform1i(u.tex, 0);
                 glUniform1i(u.detailTex, 1);
@@ -787,7 +784,7 @@ void Renderer::DrawFrame(int width, int height) {
         // the early depth rejection, a fraction of the program switches.
         auto kind = [](const Item& it) {
             const Material& mt = it.renderer->material;
-            const int lampSet = std::bit_width(static_cast<unsigned>(std::popcount(it.lampMask)));  // 0, 1, 2, 3-4, 5-8
+            const int lamps = std::popcount(it.lampMask), lampSet = lamps == 0 ? 0 : lamps <= 3 ? 1 : 2;
             return (mt.unlit ? 1 : 0) | (mt.texture ? 2 : 0) | (lampSet << 2) | (static_cast<int>(mt.detail) << 5);
         };
         std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
