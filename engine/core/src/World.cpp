@@ -40,6 +40,7 @@ World::~World() {
     std::vector<GameObject*> roots;
     for (GameObject* go : _objectList)
         if (!go->transform()->Parent()) roots.push_back(go);
+    _tearingDown = true;  // the frame lists go with the world: no search to take each one out
     for (GameObject* go : roots)
         if (go->IsAlive()) DestroyNow(go);
     _systems.clear();
@@ -318,14 +319,14 @@ void World::DestroyNow(GameObject* root) {
     root->transform()->DetachFromParent();
     for (GameObject* go : subtree) {
         for (auto& c : go->_components) {
-            UnlistFromFrames(c.get());
+            if (!_tearingDown) UnlistFromFrames(c.get());
             c->MarkDead();
         }
         go->MarkDead();
     }
     std::erase_if(_objectList, [](GameObject* g) { return !g->IsAlive(); });
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& g) { return !g->IsAlive(); });
-    if (_frameComponentsDirty && _destroyObjects.empty()) CompactFrameLists();
+    if (_frameComponentsDirty && _destroyObjects.empty() && !_tearingDown) CompactFrameLists();
 }
 
 // ---------------------------------------------------------------- routines

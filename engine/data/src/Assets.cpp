@@ -1,6 +1,7 @@
 #include "engine_data/Assets.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -56,19 +57,37 @@ bool Assets::IsSafePath(const std::string& path) {
 }
 
 bool Assets::JsonDepthWithin(std::string_view text, int maxDepth) {
+    // Every file is scanned before it is parsed: a table says which bytes matter, so the
+    // common byte (letters, digits, spaces) costs one look-up.
+    enum : unsigned char { kOther, kQuote, kOpen, kClose, kEscape };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> t{};
+        t['"'] = kQuote;
+        t['['] = t['{'] = kOpen;
+        t[']'] = t['}'] = kClose;
+        t['\\'] = kEscape;
+        return t;
+    }();
     int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char k = kClass[*p++];
+        if (k == kOther || k == kEscape) continue;  // a backslash outside a string is no escape
+        if (k == kOpen) {
             if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') --depth;
+        } else if (k == kClose) {
+            --depth;
+        } else {  // a string: to its closing quote, stepping over escaped characters
+            while (p < end) {
+                const unsigned char c = kClass[*p++];
+                if (c == kEscape) {
+                    if (p < end) ++p;
+                } else if (c == kQuote) {
+                    break;
+                }
+            }
+        }
     }
     return true;
 }

@@ -430,3 +430,61 @@ TEST_F(DataTest, PicturesKeepTheirSizeWithoutPixelsWhenNothingDraws) {
     EXPECT_EQ(lazy->pixels, full->pixels);
     EXPECT_TRUE(Assets::EnsurePixels(*lazy));
 }
+
+// The nesting check every file passes before it is parsed: the deepest nesting outside
+// strings, escapes inside strings skipped, as nlohmann would count it.
+namespace {
+int DeepestByParsing(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+}  // namespace
+
+TEST(JsonDepthTest, CountsNestingOutsideStringsOnly) {
+    struct Case {
+        std::string text;
+        int deepest;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a": [1, {"b": [2]}]})", 4},
+        {R"({"name": "[[[{{{"})", 1},
+        {R"({"q": "a \"[[[\" b", "r": [1]})", 2},
+        {R"({"slash": "ends with a backslash \\", "x": [[1]]})", 3},
+        {R"({"u": "\u005b\\\"{", "y": {}})", 2},
+        {"[[[[[]]]]]", 5},
+        {"\\[[", 2},                    // a backslash outside a string escapes nothing
+        {R"(["unterminated \)", 1},    // cut short inside an escape
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeepestByParsing(c.text), c.deepest) << c.text;
+        EXPECT_TRUE(Assets::JsonDepthWithin(c.text, c.deepest)) << c.text;
+        if (c.deepest > 0) EXPECT_FALSE(Assets::JsonDepthWithin(c.text, c.deepest - 1)) << c.text;
+    }
+    // Every shipped file gives the same answer as the plain count, at its own depth and one below.
+    int files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(LS_CONTENT_DIR)) {
+        if (e.path().extension() != ".json") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const int deepest = DeepestByParsing(text);
+        EXPECT_TRUE(Assets::JsonDepthWithin(text, deepest)) << e.path();
+        if (deepest > 0) EXPECT_FALSE(Assets::JsonDepthWithin(text, deepest - 1)) << e.path();
+        ++files;
+    }
+    EXPECT_GT(files, 50);
+}

@@ -160,6 +160,7 @@ private:
     // later points): the start pass runs only when something may have become startable since
     // the last one (a component added, enabled, or its object shown).
     std::uint64_t _startable = 1;
+    bool _tearingDown = false;  // the world's own destructor is destroying everything
     std::uint64_t _startChecked = 0;
     std::vector<Component*> _fixedList, _updateList, _lateList;
     bool _frameComponentsDirty = false;
