@@ -16,7 +16,7 @@ namespace game {
 
 using engine::Vec2;
 
-std::optional<InGameHud::Placement> InGameHud::ArrowFor(Vec2 target, bool behind, Vec2 size, bool scope) {
+std::optional<InGameHud::Placement> InGameHud::ArrowFor(Vec2 target, bool behind, Vec2 size, bool scope, Margins keep) {
     const Vec2 centre = size * 0.5f;
     Vec2 d = target - centre;
     if (behind) d = -d;
@@ -33,11 +33,20 @@ std::optional<InGameHud::Placement> InGameHud::ArrowFor(Vec2 target, bool behind
     const Vec2 inset = size * 0.06f;
     const bool inside = target.x > inset.x && target.x < size.x - inset.x && target.y > inset.y && target.y < size.y - inset.y;
     if (!behind && inside) return std::nullopt;
-    // Along the direction from the centre to the inset rectangle's border.
-    const Vec2 half = centre - inset;
-    float k = std::min(std::abs(dir.x) > 1e-4f ? half.x / std::abs(dir.x) : 1e9f,
-                       std::abs(dir.y) > 1e-4f ? half.y / std::abs(dir.y) : 1e9f);
-    p.position = centre + dir * k;
+    // Along the direction from the ring's centre to its border: the ring is the screen less
+    // the corner widgets' band, so no arrow lies over them.
+    const Vec2 low(std::max(inset.x, keep.left), std::max(inset.y, keep.bottom));
+    const Vec2 high(size.x - std::max(inset.x, keep.right), size.y - std::max(inset.y, keep.top));
+    const Vec2 ringCentre = (low + high) * 0.5f;
+    const Vec2 half = glm::max((high - low) * 0.5f, Vec2(0.0f));
+    Vec2 fromRing = target - ringCentre;
+    if (behind) fromRing = -(target - centre);
+    if (glm::length(fromRing) < 1e-3f) fromRing = d;
+    const Vec2 ringDir = glm::normalize(fromRing);
+    float k = std::min(std::abs(ringDir.x) > 1e-4f ? half.x / std::abs(ringDir.x) : 1e9f,
+                       std::abs(ringDir.y) > 1e-4f ? half.y / std::abs(ringDir.y) : 1e9f);
+    p.position = ringCentre + ringDir * k;
+    p.angleDegrees = std::atan2(ringDir.y, ringDir.x) * engine::Math::Rad2Deg;
     return p;
 }
 
@@ -86,7 +95,7 @@ void InGameHud::Build() {
         engine::GameObject* go = engine::GameObject::Create("EnemyArrow", transform());
         auto* r = go->AddComponent<engine::UiRect>();
         r->anchorMin = r->anchorMax = Vec2(0, 0);
-        r->sizeDelta = Vec2(64, 64);
+        r->sizeDelta = Vec2(arrowSize, arrowSize);
         auto* img = go->AddComponent<engine::UiImage>();
         img->sprite.image = arrow;
         img->sprite.name = "EdgeArrow";
@@ -122,7 +131,7 @@ void InGameHud::LateUpdate() {
                 EnemyController* e = ref.Get();
                 if (!e || e->IsDead() || !e->gameObject()->ActiveInHierarchy() || used >= _arrows.size()) continue;
                 engine::Vec3 vp = cam->WorldToViewportPoint(e->transform()->Position() + engine::Vec3(0, 1.2f, 0));
-                auto place = ArrowFor(Vec2(vp.x * size.x, vp.y * size.y), vp.z < 0, size, scope);
+                auto place = ArrowFor(Vec2(vp.x * size.x, vp.y * size.y), vp.z < 0, size, scope, keepClear);
                 if (!place) continue;
                 engine::UiImage* img = _arrows[used++].Get();
                 if (!img) continue;

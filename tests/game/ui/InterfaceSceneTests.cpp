@@ -5,6 +5,7 @@
 #include "engine_data/Assets.hpp"
 #include "engine_input/Input.hpp"
 #include "engine_ui/Ui.hpp"
+#include "game_ui/InGameHud.hpp"
 #include "game_ui/MenuPanels.hpp"
 
 using namespace game;
@@ -81,6 +82,72 @@ TEST_F(UiFixture, TheLoadingScreenCoversTheSceneUntilTheLevelIsBuilt) {
     gm->InitLevel();
     EXPECT_EQ(Current(), "Loading");
     EXPECT_EQ(VisiblePanels(), 1);
+}
+
+// On the shipped layout, in portrait and landscape, the arrows toward enemies off the screen (in
+// front or behind) never lie over the corner widgets: pause button, boss portrait once it has
+// slid into its corner, bullet counter and enemies-left line.
+TEST_F(UiFixture, EdgeArrowsKeepClearOfTheCornerWidgets) {
+    engine::RegisterUiTypes();
+    engine::GameObject* iface = LoadShippedInterface();
+    ASSERT_TRUE(iface && ui);
+    engine::Prefs::SetInt("LoadingPanel", 1);
+    gm->InitLevel();
+    ui->OpenPanel("Game");
+    auto* game = Panel<GamePanel>("Game");
+    ASSERT_NE(game, nullptr);
+    game->OnBossLevel();
+    world.RunSeconds(2.5f, 1.0f / 60);
+    auto* hud = iface->GetComponentInChildren<InGameHud>(true);
+    auto* pause = iface->GetComponentInChildren<PauseControls>(true);
+    ASSERT_TRUE(game && hud && pause && pause->pauseButton && game->bossImage && game->bulletHolderImage);
+    ASSERT_TRUE(game->bossImage->gameObject()->ActiveInHierarchy());
+    engine::GameObject* label = nullptr;
+    for (int i = 0; i < hud->transform()->ChildCount(); ++i)
+        if (hud->transform()->GetChild(i)->gameObject()->Name() == "EnemiesLeft") label = hud->transform()->GetChild(i)->gameObject();
+    ASSERT_NE(label, nullptr);
+    struct Widget {
+        const char* name;
+        engine::UiRect* rect;
+    } widgets[] = {
+        {"pause button", pause->pauseButton->GetComponent<engine::UiRect>()},
+        {"boss portrait", game->bossImage->GetComponent<engine::UiRect>()},
+        {"bullet counter", game->bulletHolderImage->transform()->Parent()->GetComponent<engine::UiRect>()},
+        {"enemies left", label->GetComponent<engine::UiRect>()},
+    };
+    auto* probeObject = engine::GameObject::Create("Probe", hud->transform());
+    auto* probe = probeObject->AddComponent<engine::UiRect>();
+    probe->anchorMin = probe->anchorMax = engine::Vec2(0, 0);
+    probe->sizeDelta = engine::Vec2(InGameHud::arrowSize);
+    auto* canvas = iface->GetComponent<engine::Canvas>();
+    for (engine::Vec2 screen : {engine::Vec2(1080, 1920), engine::Vec2(540, 960), engine::Vec2(1280, 720)}) {
+        engine::Canvas::SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        engine::Input::SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        const engine::Vec2 size = canvas->Size();
+        for (int degrees = 0; degrees < 360; degrees += 3)
+            for (bool behind : {false, true}) {
+                const float a = degrees * engine::Math::Deg2Rad;
+                const engine::Vec2 dir(std::cos(a), std::sin(a));
+                const engine::Vec2 target = size * 0.5f + dir * (behind ? 100.0f : glm::length(size));
+                auto place = InGameHud::ArrowFor(target, behind, size, false, hud->keepClear);
+                ASSERT_TRUE(place.has_value());
+                probe->anchoredPosition = place->position;
+                const engine::Rect arrow = probe->ScreenRect();
+                EXPECT_GE(arrow.x, 0.0f);
+                EXPECT_LE(arrow.x + arrow.width, screen.x);
+                for (const Widget& w : widgets)
+                    EXPECT_FALSE(arrow.Overlaps(w.rect->ScreenRect()))
+                        << w.name << " at " << screen.x << "x" << screen.y << ", " << degrees << " degrees"
+                        << (behind ? " behind" : "");
+                // Still pointing the target's way.
+                const engine::Vec2 toward = behind ? -dir : dir;
+                EXPECT_GT(glm::dot(engine::Vec2(std::cos(place->angleDegrees * engine::Math::Deg2Rad),
+                                                std::sin(place->angleDegrees * engine::Math::Deg2Rad)),
+                                   toward),
+                          0.3f);
+            }
+    }
+    engine::Canvas::SetScreenSize(1080, 1920);
 }
 
 // Over a tutorial step the pause button still pauses; its taps and the pause
