@@ -51,6 +51,10 @@ struct GpuTexture {
     std::uint64_t version = 0;
     std::weak_ptr<const Image> source;
     enum class Cover { None, Some, All } opaque = Cover::None;  // how much of it is fully opaque
+    // A coarse grid over the picture, a cell a byte: 0 clear, 2 opaque, 1 anything else (each cell
+    // widened by a texel, as filtered lookups reach that far).
+    static constexpr int kGrid = 16;
+    std::vector<std::uint8_t> cells;
 };
 
 struct QuadVertex {
@@ -219,8 +223,67 @@ struct Renderer::Impl {
         std::size_t solid = 0;
         for (std::size_t k = 3; k < image->pixels.size(); k += 4) solid += image->pixels[k] == 255;
         const std::size_t all = static_cast<std::size_t>(image->width) * image->height;
-        t.opaque = solid == all ? GpuTexture::Cover::All : solid * 8 >= all ? GpuTexture::Cover::Some : GpuTexture::Cover::None;
+        t.opaque = solid == all ? GpuTexture::Cover::All : solid > 0 ? GpuTexture::Cover::Some : GpuTexture::Cover::None;
+        constexpr int G = GpuTexture::kGrid;
+        t.cells.assign(G * G, 1);
+        for (int j = 0; j < G; ++j)
+            for (int i = 0; i < G; ++i) {
+                const int x0 = std::max(0, i * image->width / G - 1), x1 = std::min(image->width, (i + 1) * image->width / G + 1);
+                const int y0 = std::max(0, j * image->height / G - 1), y1 = std::min(image->height, (j + 1) * image->height / G + 1);
+                bool clear = true, full = true;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const unsigned char a = image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4 + 3];
+                        clear = clear && a == 0;
+                        full = full && a == 255;
+                    }
+                t.cells[j * G + i] = clear ? 0 : full ? 2 : 1;
+            }
         return t.tex;
+    }
+
+    // The parts of a picture quad whose cells all pass `keep` (by the picture's cell grid), as
+    // triangles appended to `out`, a run of cells in a row at a time. False when the quad is not a
+    // parallelogram (then nothing is added and the caller takes the whole quad).
+    template <class Keep>
+    static bool AddCells(const UiQuad& q, const GpuTexture& t, Keep keep, Vec4 color, std::vector<UiVertex>& out) {
+        constexpr int G = GpuTexture::kGrid;
+        const Vec2 e = q.corners[0] + q.corners[2] - q.corners[1] - q.corners[3];
+        const Vec2 f = q.uvs[0] + q.uvs[2] - q.uvs[1] - q.uvs[3];
+        if (t.cells.size() != G * G || glm::dot(e, e) > 1e-4f || glm::dot(f, f) > 1e-8f) return false;
+        const Vec2 p0 = q.corners[0], ps = q.corners[1] - p0, pt = q.corners[3] - p0;
+        const Vec2 u0 = q.uvs[0], us = q.uvs[1] - u0, ut = q.uvs[3] - u0;
+        auto at = [&](float a, float b) { return UiVertex{p0 + ps * a + pt * b, u0 + us * a + ut * b, color}; };
+        auto cellOf = [](float u) { return std::clamp(static_cast<int>(std::floor(u * G)), 0, G - 1); };
+        for (int b = 0; b < G; ++b) {
+            const float t0 = static_cast<float>(b) / G, t1 = static_cast<float>(b + 1) / G;
+            int start = -1;
+            for (int a = 0; a <= G; ++a) {
+                bool kept = false;
+                if (a < G) {
+                    const float s0 = static_cast<float>(a) / G, s1 = static_cast<float>(a + 1) / G;
+                    // The picture's cells under this part of the quad (its uv box).
+                    Vec2 lo(1e9f), hi(-1e9f);
+                    for (float ss : {s0, s1})
+                        for (float tt : {t0, t1}) {
+                            const Vec2 uv = u0 + us * ss + ut * tt;
+                            lo = glm::min(lo, uv);
+                            hi = glm::max(hi, uv);
+                        }
+                    kept = true;
+                    for (int j = cellOf(lo.y); j <= cellOf(hi.y - 1e-6f) && kept; ++j)
+                        for (int i = cellOf(lo.x); i <= cellOf(hi.x - 1e-6f) && kept; ++i) kept = keep(t.cells[j * G + i]);
+                }
+                if (kept && start < 0) start = a;
+                if (!kept && start >= 0) {
+                    const float s0 = static_cast<float>(start) / G, s1 = static_cast<float>(a) / G;
+                    const UiVertex v0 = at(s0, t0), v1 = at(s1, t0), v2 = at(s1, t1), v3 = at(s0, t1);
+                    out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
+                    start = -1;
+                }
+            }
+        }
+        return true;
     }
 
     // Collects the interface's quads that cover what is under them completely; their count.
@@ -247,6 +310,15 @@ struct Renderer::Impl {
                 cover = it == textures.end() ? GpuTexture::Cover::None : it->second.opaque;
             }
             if (cover == GpuTexture::Cover::None) continue;
+            if (cover == GpuTexture::Cover::Some) {
+                // Only its opaque cells, as solid parts of the mask.
+                const std::size_t before = maskVerts.size();
+                const GpuTexture& t = textures.find(q.image.get())->second;
+                if (AddCells(q, t, [](std::uint8_t c) { return c == 2; }, Vec4(1), maskVerts)) {
+                    count += maskVerts.size() > before;
+                    continue;
+                }
+            }
             std::vector<UiVertex>& to = cover == GpuTexture::Cover::All ? maskVerts : cut;
             if (&to == &cut) cutouts.push_back({tex, cut.size()});
             UiVertex v[4];
@@ -928,11 +1000,24 @@ void Renderer::DrawFrame(int width, int height) {
             std::size_t j = i;
             const UiQuad& first = qs[i];
             const bool solid = opaque(first);
+            // A large blended picture leaves out its clear cells (the lens and the vignette are
+            // clear in the middle): those pixels would blend to what is already there.
+            const GpuTexture* cells = nullptr;
+            if (!solid && first.image) {
+                auto it = m.textures.find(first.image.get());
+                if (it != m.textures.end() && it->second.tex != m.white) cells = &it->second;
+            }
             while (j < qs.size() && qs[j].image == first.image && qs[j].clip == first.clip &&
                    qs[j].circleCenter == first.circleCenter && qs[j].circleRadius == first.circleRadius &&
                    (j == i || opaque(qs[j]) == solid)) {
                 const UiQuad& q = qs[j];
                 Vec4 c = q.color.ToVec4();
+                const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
+                if (cells && std::abs(d1.x * d3.y - d1.y * d3.x) > 128.0f * 128.0f &&
+                    Impl::AddCells(q, *cells, [](std::uint8_t cell) { return cell != 0; }, c, m.uiVerts)) {
+                    ++j;
+                    continue;
+                }
                 UiVertex v[4];
                 for (int k = 0; k < 4; ++k) v[k] = {q.corners[k], q.uvs[k], c};
                 m.uiVerts.insert(m.uiVerts.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -329,6 +330,43 @@ TEST_F(RenderTest, OpaqueInterfaceHidesTheViewUnderItAndLeavesTheRestAlone) {
     img = Draw();
     EXPECT_EQ(renderer.Stats().uiOccluders, 0);
     for (IVec2 p : {IVec2{kW / 6, kH / 2}, IVec2{kW - 3, kH / 2}, IVec2{3, 3}}) ExpectNear(At(img, p), {255, 0, 0}, 2, "wall");
+}
+
+TEST_F(RenderTest, ALargePictureLeavesOutOnlyItsClearPartsAndHidesTheViewUnderItsOpaqueOnes) {
+    // A lens-like picture: clear in the middle, a half-dark ring, black beyond.
+    auto lens = std::make_shared<Image>();
+    lens->width = lens->height = 64;
+    lens->pixels.assign(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float r = std::hypot((x + 0.5f) / 32 - 1, (y + 0.5f) / 32 - 1);
+            lens->pixels[(y * 64 + x) * 4 + 3] = r < 0.5f ? 0 : r < 0.8f ? 128 : 255;
+        }
+    UiDrawList list;
+    list.screenWidth = kW;
+    list.screenHeight = kH;
+    UiQuad q;
+    // Turned a quarter: its picture's bottom edge runs up the screen's right side.
+    q.corners[0] = {kW, 0};
+    q.corners[1] = {kW, kH};
+    q.corners[2] = {0, kH};
+    q.corners[3] = {0, 0};
+    q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
+    q.color = Color::White;
+    q.image = lens;
+    list.quads.push_back(q);
+    renderer.SetUiSource([&] { return &list; });
+    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
+    wall->transform()->SetLocalScale({40, 40, 1});
+    Image img = Draw();
+    EXPECT_EQ(renderer.Stats().uiOccluders, 1) << "its opaque corners hide the view";
+    ExpectNear(At(img, {kW / 2, kH / 2}), {255, 0, 0}, 2, "clear middle: the wall");
+    // Screen point -> picture point: x runs along v, y along u.
+    auto onPicture = [](float u, float v) { return IVec2{static_cast<int>((1 - v) * kW), static_cast<int>(u * kH)}; };
+    ExpectNear(At(img, onPicture(0.5f, 0.5f + 0.65f / 2)), {127, 0, 0}, 3, "the ring blends half");
+    ExpectNear(At(img, onPicture(0.5f + 0.65f / 2, 0.5f)), {127, 0, 0}, 3, "all round");
+    ExpectNear(At(img, onPicture(0.03f, 0.03f)), {0, 0, 0}, 1, "black corner");
+    ExpectNear(At(img, onPicture(0.5f, 0.5f + 0.45f / 2)), {255, 0, 0}, 2, "just inside the ring: the wall");
 }
 
 TEST_F(RenderTest, RoundMeshesFarAwayDrawFromCoarseCopiesAndStillCoverTheirPixels) {
