@@ -24,6 +24,12 @@ PhysicsScene* SyncedScene() {
     return &s->Scene();
 }
 
+}  // namespace
+
+void Physics::SyncAsQueryWould() { SyncedScene(); }
+
+namespace {
+
 bool HitTriggers(QueryTriggerInteraction q) {
     return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
 }

@@ -238,7 +238,11 @@ void FirstPersonCameraController::AimAndSway() {
 
 void FirstPersonCameraController::Zoom() {
     float dt = engine::Time::deltaTime;
-    if (engine::Camera* cam = firstPersonCamera.Get()) {
+    // Once zooming, only a reset stops it: the ray would change nothing (the world still
+    // catches up as the ray would have made it).
+    if (_isZooming && firstPersonCamera) {
+        engine::Physics::SyncAsQueryWould();
+    } else if (engine::Camera* cam = firstPersonCamera.Get()) {
         engine::Ray ray = cam->ViewportPointToRay(Vec3(0.5f, 0.5f, 0));
         std::vector<engine::RaycastHit> hits;
         engine::Physics::RaycastNonAlloc(ray.origin, ray.direction, hits, 20, 200.0f);

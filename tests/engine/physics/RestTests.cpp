@@ -153,3 +153,42 @@ TEST_F(RestTest, ChildCollidersOnAMovedBodyAreWhereTheirTransformsSayAtEveryQuer
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A caller that skips a ray it no longer needs can keep the world exactly as the ray left
+// it: SyncAsQueryWould catches up as the ray's own sync would. Where the world catches up
+// matters: a new body takes its centre of mass from where its parts are at that moment, so
+// a part moved afterwards makes it tumble another way.
+Vec3 TumbleAfterBuilding(int syncKind) {
+    World world;
+    Physics::Install(world);
+    Physics::gravity = Vec3(0, -9.81f, 0);
+    auto* floor = GameObject::Create("floor")->AddComponent<BoxCollider>();
+    floor->size = Vec3(40, 1, 40);
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    world.Frame(0.02f);
+    auto* body = GameObject::Create("body");
+    body->transform()->SetPosition(Vec3(0, 3, 0));
+    body->AddComponent<Rigidbody>();
+    auto* arm = GameObject::Create("arm", body->transform());
+    arm->AddComponent<BoxCollider>()->size = Vec3(2, 0.3f, 0.3f);
+    auto* weight = GameObject::Create("weight", body->transform());
+    weight->AddComponent<BoxCollider>()->size = Vec3(0.6f);
+    weight->transform()->SetLocalPosition(Vec3(-0.8f, 0, 0));
+    if (syncKind == 1) Physics::RaycastAll(Vec3(50, 5, 50), Vec3(0, -1, 0), 20);
+    if (syncKind == 2) Physics::SyncAsQueryWould();
+    weight->transform()->SetLocalPosition(Vec3(0.8f, 0, 0));  // moved before the first step
+    for (int i = 0; i < 60; ++i) world.Frame(0.02f);
+    return body->transform()->EulerAngles();
+}
+
+TEST(SyncAsQueryWouldTest, LeavesTheWorldAsTheSkippedRayWould) {
+    const Vec3 withRay = TumbleAfterBuilding(1);
+    EXPECT_EQ(TumbleAfterBuilding(2), withRay);
+    EXPECT_NE(TumbleAfterBuilding(0), withRay) << "the catching-up in between made no difference here";
+}
+
+}  // namespace
+}  // namespace physics_test

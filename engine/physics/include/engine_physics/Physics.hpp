@@ -89,6 +89,10 @@ public:
     // Brings the world up to date with moved transforms and changed fields.
     // Queries and the fixed step do this themselves.
     static void SyncTransforms();
+    // What a query does first, without the query: the world catches up with what moved
+    // as it would for a ray here (a caller that skips a ray it no longer needs keeps the
+    // world's state exactly as it was with the ray).
+    static void SyncAsQueryWould();
 
     // While one is open, queries catch up with moved objects only at the first of
     // them: for a run of queries with nothing changed in between (an aim check
