@@ -724,7 +724,14 @@ void Renderer::DrawFrame(int width, int height) {
                     const Vec3 scale = t->LossyScale();
                     if (std::min({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) < kThinCaster) continue;
                     const std::shared_ptr<const Mesh> mesh = r->GetMesh();
-                    if (!mesh || !InFrustum(lightBox, *mesh, t->LocalToWorldMatrix())) continue;
+                    if (!mesh) continue;
+                    // Nor a part smaller than about a texel and a half (an eye, a button, a finger):
+                    // the filtered map would show nothing of it.
+                    Vec3 lo, hi;
+                    MeshBounds(*mesh, lo, hi);
+                    const Vec3 extent = (hi - lo) * glm::abs(scale);
+                    if (std::max({extent.x, extent.y, extent.z}) < 1.5f * fit.texel) continue;
+                    if (!InFrustum(lightBox, *mesh, t->LocalToWorldMatrix())) continue;
                     // Round parts a few texels wide cast as well from their coarse copies.
                     const float texels = 0.5f * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) / fit.texel;
                     const GpuMesh* g = m.Upload(Mesh::ForPixels(mesh, texels));
