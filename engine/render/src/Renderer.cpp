@@ -492,7 +492,28 @@ void Renderer::DrawFrame(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
+    // A first view over the whole window clears with the frame: one clear instead of two.
+    const std::vector<CameraView> cameras = CollectCameras();
+    auto pixelRect = [&](const CameraView& cam) {
+        const int x0 = static_cast<int>(std::lround(std::clamp(cam.viewport.x, 0.0f, 1.0f) * width));
+        const int y0 = static_cast<int>(std::lround(std::clamp(cam.viewport.y, 0.0f, 1.0f) * height));
+        const int x1 = static_cast<int>(std::lround(std::clamp(cam.viewport.XMax(), 0.0f, 1.0f) * width));
+        const int y1 = static_cast<int>(std::lround(std::clamp(cam.viewport.YMax(), 0.0f, 1.0f) * height));
+        return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+    };
+    const CameraView* clearedWithFrame = nullptr;
+    for (const CameraView& cam : cameras) {
+        const glm::ivec4 r = pixelRect(cam);
+        if (r.z <= 0 || r.w <= 0 || !cam.projection) continue;  // drawn never: look at the next
+        if (r == glm::ivec4(0, 0, width, height) &&
+            (cam.clear == CameraView::Clear::Sky || cam.clear == CameraView::Clear::SolidColor))
+            clearedWithFrame = &cam;
+        break;
+    }
+    const Color frameClear = !clearedWithFrame ? Color::Black
+                             : clearedWithFrame->clear == CameraView::Clear::Sky ? RenderSettings::skyColor
+                                                                                : clearedWithFrame->background;
+    glClearColor(frameClear.r, frameClear.g, frameClear.b, 1);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -567,12 +588,9 @@ void Renderer::DrawFrame(int width, int height) {
                                        (0.16f + 0.16f * std::min(sunLevel, 1.0f)),
                                    sunColor / sunLevel * 0.2f);
 
-    for (const CameraView& cam : CollectCameras()) {
-        int vx = static_cast<int>(std::lround(std::clamp(cam.viewport.x, 0.0f, 1.0f) * width));
-        int vy = static_cast<int>(std::lround(std::clamp(cam.viewport.y, 0.0f, 1.0f) * height));
-        int vx2 = static_cast<int>(std::lround(std::clamp(cam.viewport.XMax(), 0.0f, 1.0f) * width));
-        int vy2 = static_cast<int>(std::lround(std::clamp(cam.viewport.YMax(), 0.0f, 1.0f) * height));
-        int vw = vx2 - vx, vh = vy2 - vy;
+    for (const CameraView& cam : cameras) {
+        const glm::ivec4 rect = pixelRect(cam);
+        const int vx = rect.x, vy = rect.y, vw = rect.z, vh = rect.w;
         if (vw <= 0 || vh <= 0 || !cam.projection) continue;
         ++_stats.cameras;
         const Mat4 proj = cam.projection(static_cast<float>(vw) / static_cast<float>(vh));
@@ -748,7 +766,9 @@ void Renderer::DrawFrame(int width, int height) {
         glEnable(GL_SCISSOR_TEST);
         const Color sky = RenderSettings::skyColor;
         glDepthMask(GL_TRUE);
-        if (cam.clear == CameraView::Clear::Sky) {
+        if (&cam == clearedWithFrame) {
+            // Cleared with the frame.
+        } else if (cam.clear == CameraView::Clear::Sky) {
             glClearColor(sky.r, sky.g, sky.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else if (cam.clear == CameraView::Clear::SolidColor) {
