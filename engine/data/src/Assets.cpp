@@ -26,7 +26,9 @@ struct Cache {
 };
 
 Cache& TheCache() {
-    static Cache cache;
+    // Never destroyed: at exit it held every parsed file of the run, and taking those trees
+    // apart node by node only to hand the memory back to the system cost a millisecond a run.
+    static Cache& cache = *new Cache;
     return cache;
 }
 
