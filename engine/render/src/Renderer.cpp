@@ -110,6 +110,7 @@ struct Renderer::Impl {
     std::vector<UiVertex> maskVerts;
     std::vector<std::pair<GLuint, std::size_t>> cutouts;  // texture, first vertex (6 each)
     Vec2 maskScreen{0, 0};  // the size the interface is authored for
+    std::vector<Vec4> solidRects;  // solid interface rectangles square to the screen, lo and hi
     std::unordered_map<int, MeshProgram> meshPrograms;
     GLuint skyVao = 0, skyVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
@@ -290,6 +291,7 @@ struct Renderer::Impl {
     int BuildUiMask(const UiDrawList* ui) {
         maskVerts.clear();
         cutouts.clear();
+        solidRects.clear();
         if (!ui || ui->quads.empty()) return 0;
         maskScreen = Vec2(ui->screenWidth > 0 ? static_cast<float>(ui->screenWidth) : 0.0f,
                           ui->screenHeight > 0 ? static_cast<float>(ui->screenHeight) : 0.0f);
@@ -321,6 +323,16 @@ struct Renderer::Impl {
             }
             std::vector<UiVertex>& to = cover == GpuTexture::Cover::All ? maskVerts : cut;
             if (&to == &cut) cutouts.push_back({tex, cut.size()});
+            if (&to == &maskVerts) {
+                // Solid rectangles square to the screen also narrow what the views cull against.
+                Vec2 lo = glm::min(glm::min(q.corners[0], q.corners[1]), glm::min(q.corners[2], q.corners[3]));
+                Vec2 hi = glm::max(glm::max(q.corners[0], q.corners[1]), glm::max(q.corners[2], q.corners[3]));
+                bool square = true;
+                for (const Vec2& c : q.corners)
+                    square = square && (std::abs(c.x - lo.x) < 0.01f || std::abs(c.x - hi.x) < 0.01f) &&
+                             (std::abs(c.y - lo.y) < 0.01f || std::abs(c.y - hi.y) < 0.01f);
+                if (square) solidRects.push_back(Vec4(lo, hi));
+            }
             UiVertex v[4];
             for (int k = 0; k < 4; ++k) v[k] = {q.corners[k], q.uvs[k], Vec4(1)};
             to.insert(to.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
@@ -331,6 +343,27 @@ struct Renderer::Impl {
         for (auto& c : cutouts) c.second += solid;
         maskVerts.insert(maskVerts.end(), cut.begin(), cut.end());
         return count;
+    }
+
+    // The part of a window of `width` x `height` the solid rectangles leave open, as x0, y0, x1, y1
+    // in its pixels: bands over a whole side of what is left are cut away in turn (the scope's
+    // rims leave its lens square). Empty (x0 >= x1) when they cover it all.
+    Vec4 OpenArea(int width, int height) const {
+        const float kx = maskScreen.x > 0 ? width / maskScreen.x : 1.0f, ky = maskScreen.y > 0 ? height / maskScreen.y : 1.0f;
+        Vec4 open(0, 0, static_cast<float>(width), static_cast<float>(height));
+        for (int pass = 0; pass < 4; ++pass)
+            for (const Vec4& r0 : solidRects) {
+                const Vec4 r(r0.x * kx, r0.y * ky, r0.z * kx, r0.w * ky);
+                if (r.y <= open.y && r.w >= open.w) {  // as tall as what is open
+                    if (r.x <= open.x && r.z > open.x) open.x = r.z;
+                    if (r.z >= open.z && r.x < open.z) open.z = r.x;
+                }
+                if (r.x <= open.x && r.z >= open.z) {  // as wide
+                    if (r.y <= open.y && r.w > open.y) open.y = r.w;
+                    if (r.w >= open.w && r.y < open.w) open.w = r.y;
+                }
+            }
+        return open;
     }
 
     // Writes the nearest depth where the interface covers the screen, inside the current scissor
@@ -621,12 +654,31 @@ void Renderer::DrawFrame(int width, int height) {
         std::vector<Item> opaque;
         std::vector<std::shared_ptr<const Mesh>> sources;
         sources.reserve(meshes.size());  // never grows past this: items point into it
-        const Frustum frustum = Frustum::FromViewProj(viewProj);
+        // Culled against the part of the view the interface leaves open (in the scope, the lens).
+        Mat4 narrow(1.0f);
+        bool hidden = false;
+        {
+            const Vec4 open = m.OpenArea(width, height);
+            const float x0 = std::max(open.x, static_cast<float>(vx)), x1 = std::min(open.z, static_cast<float>(vx + vw));
+            const float y0 = std::max(open.y, static_cast<float>(vy)), y1 = std::min(open.w, static_cast<float>(vy + vh));
+            if (x0 >= x1 || y0 >= y1) {
+                hidden = true;
+            } else {
+                // Clip space squeezed so the open part spans -1..1.
+                const float nx0 = (x0 - vx) / vw * 2 - 1, nx1 = (x1 - vx) / vw * 2 - 1;
+                const float ny0 = (y0 - vy) / vh * 2 - 1, ny1 = (y1 - vy) / vh * 2 - 1;
+                narrow[0][0] = 2 / (nx1 - nx0);
+                narrow[3][0] = -(nx1 + nx0) / (nx1 - nx0);
+                narrow[1][1] = 2 / (ny1 - ny0);
+                narrow[3][1] = -(ny1 + ny0) / (ny1 - ny0);
+            }
+        }
+        const Frustum frustum = Frustum::FromViewProj(narrow * viewProj);
         // Pixels per unit of size at unit distance: meshes smaller than about a pixel are not drawn
         // (an eye or a buckle across the street costs a draw and shows nothing).
         const float pixelsPerUnit = proj[1][1] * 0.5f * static_cast<float>(vh);
         for (MeshRenderer* r : meshes) {
-            if (!visible(r)) continue;
+            if (hidden || !visible(r)) continue;
             sources.push_back(r->GetMesh());
             if (!sources.back()) continue;
             Vec3 lo, hi;

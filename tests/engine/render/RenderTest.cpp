@@ -332,6 +332,49 @@ TEST_F(RenderTest, OpaqueInterfaceHidesTheViewUnderItAndLeavesTheRestAlone) {
     for (IVec2 p : {IVec2{kW / 6, kH / 2}, IVec2{kW - 3, kH / 2}, IVec2{3, 3}}) ExpectNear(At(img, p), {255, 0, 0}, 2, "wall");
 }
 
+TEST_F(RenderTest, MeshesWhollyUnderSolidBandsOfTheInterfaceAreNotDrawnAndTheRestAre) {
+    // Scope-like: solid bands over the left and right thirds, full height; the middle is open.
+    UiDrawList list;
+    list.screenWidth = kW;
+    list.screenHeight = kH;
+    auto band = [](float x0, float x1) {
+        UiQuad q;
+        q.corners[0] = {x0, -10};
+        q.corners[1] = {x1, -10};
+        q.corners[2] = {x1, kH + 10.0f};
+        q.corners[3] = {x0, kH + 10.0f};
+        q.color = Color::Green;
+        return q;
+    };
+    list.quads.push_back(band(-10, kW / 3.0f));
+    list.quads.push_back(band(2 * kW / 3.0f, kW + 10.0f));
+    renderer.SetUiSource([&] { return &list; });
+    // Half a unit wide each: one under the left band, one across the left band's edge, one in the middle.
+    auto xAt = [this](float px) {  // world x at z 0 of a pixel column, through the main view
+        float lo = -10, hi = 10;
+        for (int k = 0; k < 40; ++k) {
+            const float mid = (lo + hi) / 2;
+            (Project(main, {mid, 1, 0}).x < px ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    const float left = xAt(kW / 3.0f);
+    MeshRenderer* under = Box({left - 1.0f, 1, 0}, Color::Red);
+    MeshRenderer* across = Box({left, 1, 0}, Color::Red);
+    MeshRenderer* open = Box({0, 1, 0}, Color::Blue);
+    for (MeshRenderer* r : {under, across, open}) r->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    Image img = Draw();
+    const int masks = 1, interface = 1;  // the two bands go in one depth-only draw and one drawn run
+    EXPECT_EQ(renderer.Stats().drawCalls - masks - interface, 2) << "the box under the band is left out";
+    ExpectNear(At(img, Project(main, {left + 0.15f, 1, -0.25f})), {255, 0, 0}, 2, "the one across the edge shows its open part");
+    ExpectNear(At(img, Project(main, {0, 1, -0.25f})), {0, 0, 255}, 2, "the open middle");
+    ExpectNear(At(img, Project(main, {left - 1.0f, 1, -0.25f})), {0, 255, 0}, 1, "the band over the other");
+    // Without the bands all three draw.
+    list.quads.clear();
+    Draw();
+    EXPECT_EQ(renderer.Stats().drawCalls, 3);
+}
+
 TEST_F(RenderTest, ALargePictureLeavesOutOnlyItsClearPartsAndHidesTheViewUnderItsOpaqueOnes) {
     // A lens-like picture: clear in the middle, a half-dark ring, black beyond.
     auto lens = std::make_shared<Image>();
