@@ -25,7 +25,7 @@ engine::Routine MainLoader::Load() {
     for (;;) {
         float elapsed = engine::Time::time - start;
         int step = std::min(kSteps, static_cast<int>(elapsed / kStepSeconds + 1e-4f));
-        if (auto* bar = loaderFillBar.Get()) bar->fillAmount = step / static_cast<float>(kSteps);
+        if (auto* bar = loaderFillBar.Get()) bar->fillAmount = barShare * step / static_cast<float>(kSteps);
         if (elapsed + 1e-4f >= (kSteps + 1) * kStepSeconds) break;
         co_await engine::NextFrame();
     }

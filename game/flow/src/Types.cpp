@@ -27,7 +27,7 @@ void RegisterFlowTypes() {
         .Field("isLogging", &GameManager::isLogging)
         .Field("levelController", &GameManager::levelController)
         .Field("tokensAsset", &GameManager::tokensAsset);
-    r.Component<MainLoader>("MainLoader").Field("loaderFillBar", &MainLoader::loaderFillBar).Field("sceneName", &MainLoader::sceneName);
+    r.Component<MainLoader>("MainLoader").Field("loaderFillBar", &MainLoader::loaderFillBar).Field("sceneName", &MainLoader::sceneName).Field("barShare", &MainLoader::barShare);
     r.Component<AssetController>("AssetController")
         .Field("weaponsPath", &AssetController::weaponsPath)
         .Field("scopesPath", &AssetController::scopesPath);

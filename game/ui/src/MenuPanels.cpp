@@ -113,7 +113,7 @@ void LoadingPanel::ShowConsent(bool show) {
 }
 
 void LoadingPanel::OpenFirstLoading() {
-    if (engine::UiImage* bar = loadingFillBar.Get()) bar->fillAmount = 0;
+    if (engine::UiImage* bar = loadingFillBar.Get()) bar->fillAmount = startFill;
     _consentStarted = false;
     modules::Agreva* consent = Modules::Consent();
     if (!consent) {
@@ -150,10 +150,11 @@ engine::Routine LoadingPanel::ConsentRoutine() {
     ShowConsent(false);
     if (engine::UiImage* bar = loadingFillBar.Get()) {
         engine::Ref<engine::UiImage> ref(bar);
+        const float from = startFill;
         engine::Tween::Cancel(_tweenId);
         _tweenId = engine::Tween::Value(0.0f, 1.0f, waitTime,
-                                        [ref](float v) {
-                                            if (engine::UiImage* b = ref.Get()) b->fillAmount = v;
+                                        [ref, from](float v) {
+                                            if (engine::UiImage* b = ref.Get()) b->fillAmount = from + (1 - from) * v;
                                         })
                        .SetEase(engine::Ease::InOutCirc)
                        .SetLoops(-1, engine::LoopType::PingPong)

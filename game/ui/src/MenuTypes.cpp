@@ -13,7 +13,8 @@ void RegisterMenuTypes() {
         .Field("loadingCanvasGroup", &LoadingPanel::loadingCanvasGroup)
         .Field("loadingFillBar", &LoadingPanel::loadingFillBar)
         .Field("consentScreen", &LoadingPanel::consentScreen)
-        .Field("waitTime", &LoadingPanel::waitTime);
+        .Field("waitTime", &LoadingPanel::waitTime)
+        .Field("startFill", &LoadingPanel::startFill);
     r.Component<MissionCompleteImageController>("MissionCompleteImageController")
         .Field("levelNumberTextMesh", &MissionCompleteImageController::levelNumberTextMesh)
         .Field("circleFillImage", &MissionCompleteImageController::circleFillImage)

@@ -60,7 +60,12 @@ def emblem():
     return [ring, h, v, dot]
 
 
-def start_look(bar_id):
+# The start shows one bar over two screens: the boot screen fills it to this share
+# and the loading screen, in the same look, runs it on to full.
+BOOT_SHARE = 0.6
+
+
+def start_look(bar_id, fill_amount=0):
     """Background, emblem, title, tagline, bar and hint: the one look of the start."""
     return [
         obj('Vignette', [fill(), image('#000000AA', 'Sprites/Ui/Vignette')]),
@@ -69,7 +74,7 @@ def start_look(bar_id):
         obj('Tagline', [rect((0.5, 0.49), size=(860, 70)), text('ONE SHOT. ONE TARGET.', 40, ORANGE, True)]),
         obj('BarBack', [rect((0.5, 0.2), size=(640, 36)), image(PANEL, 'Sprites/Ui/Bar')], [
             obj('BarFill', [fill(), image(ORANGE, 'Sprites/Ui/Bar', imageType=1, fillMethod=0, fillOrigin=0,
-                                          fillAmount=0)], oid=bar_id)]),
+                                          fillAmount=fill_amount)], oid=bar_id)]),
         obj('Hint', [rect((0.5, 0.255), size=(640, 60)), text('Loading...', 36, MUTED)]),  # above the bar: clear of a banner
     ]
 
@@ -91,10 +96,11 @@ def consent_screen():
 
 
 def loading_panel():
-    return obj('LoadingPanel', [fill(), image(CARD, raycast=True),
-                                {'type': 'LoadingPanel', 'panelName': 'Loading', 'loadingFillBar': 'loadFill',
-                                 'consentScreen': 'consent', 'waitTime': 3}],
-               start_look('loadFill') + [consent_screen()], active=False)
+    # Shown from the game scene's first frame, so it takes over from the boot screen at once.
+    return ui_parts.node('LoadingPanel', [fill(), image(CARD, raycast=True),
+                                          {'type': 'LoadingPanel', 'panelName': 'Loading', 'loadingFillBar': 'loadFill',
+                                           'consentScreen': 'consent', 'waitTime': 3, 'startFill': BOOT_SHARE}],
+                         start_look('loadFill', BOOT_SHARE) + [consent_screen()], active=True, active_last=True)
 
 
 def boot_scene():
@@ -104,7 +110,8 @@ def boot_scene():
                       'It has the loading screen\'s look (game/ui/tools/make_menu_screens.py), so the start '
                       'reads as one screen.',
             'objects': [canvas, {'name': 'MainLoader', 'components': [
-                {'type': 'MainLoader', 'loaderFillBar': 'bar', 'sceneName': 'GameScene'}]}]}
+                {'type': 'MainLoader', 'loaderFillBar': 'bar', 'sceneName': 'GameScene',
+                 'barShare': BOOT_SHARE}]}]}
 
 
 # ---------------------------------------------------------------- menu

@@ -6,6 +6,7 @@
 #include "UiFixture.hpp"
 #include "engine_input/Input.hpp"
 #include "game_player/LevelProperty.hpp"
+#include "game_flow/Boot.hpp"
 #include "game_services/AdsController.hpp"
 #include "game_services/Audio.hpp"
 #include "game_services/Modules.hpp"
@@ -556,6 +557,62 @@ TEST_F(MenuFixture, TheRatingPopupThanksThenHandsOverTheAnswer) {
 }  // namespace
 
 namespace {
+
+// The shipped start shows one bar over two screens: the game scene's loading screen
+// takes the bar over where the boot screen left it (from its very first frame, before
+// the level is built) and only moves it on to full, through the consent question,
+// until the menu replaces it.
+TEST_F(MenuFixture, TheStartsBarRunsOnFromTheBootScreenIntoTheLoadingScreen) {
+    engine::RegisterUiTypes();
+    engine::GameObject* iface = nullptr;
+    world.RegisterScene({"Boot", 0, [] { engine::SceneLoader::LoadSceneFile("Scenes/Boot"); }});
+    world.RegisterScene({"GameScene", 1, [&] {
+                             auto* root = engine::GameObject::Create("Managers");
+                             hub = root->AddComponent<EventController>();
+                             root->AddComponent<MapLevels>();
+                             iface = engine::SceneLoader::Instantiate("Scenes/Parts/Interface");
+                         }});
+    world.LoadSceneNow("Boot");
+    auto* loader = world.FindObjectOfType<MainLoader>();
+    ASSERT_TRUE(loader && loader->loaderFillBar);
+    const float dt = 1.0f / 60;
+    float shown = 0;  // the bar on screen, frame by frame
+    int frames = 0;
+    while (!iface && frames++ < 200) {
+        shown = loader->loaderFillBar->fillAmount;
+        world.Frame(dt);
+    }
+    ASSERT_NE(iface, nullptr);
+    const float bootEnd = shown;
+    EXPECT_GT(bootEnd, 0.3f) << "the boot screen fills a fair share";
+    EXPECT_LT(bootEnd, 0.9f) << "and leaves the loading screen some to fill";
+
+    ui = iface->GetComponentInChildren<UIController>(true);
+    ASSERT_NE(ui, nullptr);
+    auto* loading = Panel<LoadingPanel>("Loading");
+    ASSERT_TRUE(loading && loading->loadingFillBar && loading->consentScreen);
+    engine::UiImage* bar = loading->loadingFillBar.Get();
+    auto step = [&](const char* when) {
+        world.Frame(dt);
+        if (!loading->gameObject()->ActiveInHierarchy()) return;
+        EXPECT_GE(bar->fillAmount, shown - 1e-4f) << when << ": the bar went back";
+        shown = bar->fillAmount;
+    };
+    EXPECT_TRUE(loading->gameObject()->ActiveInHierarchy());
+    EXPECT_NEAR(bar->fillAmount, bootEnd, 1e-4f) << "the loading screen's first frame";
+    for (int i = 0; i < 3; ++i) step("before the level's build");
+
+    Consent().Initialize();
+    ui->Init();
+    ASSERT_EQ(Current(), "Loading");
+    for (int i = 0; i < 60; ++i) step("on the consent question");
+    EXPECT_TRUE(loading->consentScreen->ActiveSelf());
+    EXPECT_NEAR(shown, bootEnd, 1e-4f) << "the bar waits with the question where the boot screen left it";
+    loading->consentScreen->GetComponent<ConsentScreen>()->Answer(true);
+    for (int i = 0; i < 400 && Current() == "Loading"; ++i) step("after the answer");
+    EXPECT_EQ(Current(), "Menu");
+    EXPECT_GT(shown, 0.99f) << "full before the menu";
+}
 
 // The shipped screens: every reference the code relies on is there.
 TEST_F(MenuFixture, TheShippedScreensAreComplete) {

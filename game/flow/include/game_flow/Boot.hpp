@@ -17,6 +17,9 @@ class MainLoader : public engine::Component {
 public:
     engine::Ref<engine::UiImage> loaderFillBar;
     std::string sceneName = "GameScene";
+    // How much of the start's bar this screen fills: the game scene's loading
+    // screen, in the same look, runs the bar on from there to full.
+    float barShare = 1;
 
     void Awake() override;
     void Start() override;

@@ -45,6 +45,9 @@ public:
     engine::Ref<engine::UiImage> loadingFillBar;
     engine::Ref<engine::GameObject> consentScreen;  // the question, over the bar
     float waitTime = 3;
+    // Where the boot screen's bar stopped: this screen's bar rests there and fills
+    // the rest, so the two read as one load.
+    float startFill = 0;
 
     void OnOpen() override;
     void OpenFirstLoading();
