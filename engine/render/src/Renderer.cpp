@@ -525,7 +525,9 @@ void Renderer::DrawFrame(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    // A first view over the whole window clears with the frame: one clear instead of two.
+    // A first view over the whole window clears it itself, unclipped, after the shadow map is
+    // drawn: a clear before that pass would be carried out in full when the target changes, and
+    // the view would then load what it left instead of starting from a clear.
     const std::vector<CameraView> cameras = CollectCameras();
     auto pixelRect = [&](const CameraView& cam) {
         const int x0 = static_cast<int>(std::lround(std::clamp(cam.viewport.x, 0.0f, 1.0f) * width));
@@ -534,22 +536,21 @@ void Renderer::DrawFrame(int width, int height) {
         const int y1 = static_cast<int>(std::lround(std::clamp(cam.viewport.YMax(), 0.0f, 1.0f) * height));
         return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
     };
-    const CameraView* clearedWithFrame = nullptr;
+    const CameraView* clearsWindow = nullptr;
     for (const CameraView& cam : cameras) {
         const glm::ivec4 r = pixelRect(cam);
         if (r.z <= 0 || r.w <= 0 || !cam.projection) continue;  // drawn never: look at the next
         if (r == glm::ivec4(0, 0, width, height) &&
             (cam.clear == CameraView::Clear::Sky || cam.clear == CameraView::Clear::SolidColor))
-            clearedWithFrame = &cam;
+            clearsWindow = &cam;
         break;
     }
-    const Color frameClear = !clearedWithFrame ? Color::Black
-                             : clearedWithFrame->clear == CameraView::Clear::Sky ? RenderSettings::skyColor
-                                                                                : clearedWithFrame->background;
-    glClearColor(frameClear.r, frameClear.g, frameClear.b, 1);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!clearsWindow) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     // Meshes are counter-clockwise on screen seen from outside.
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
@@ -815,12 +816,11 @@ void Renderer::DrawFrame(int width, int height) {
         }
         glViewport(vx, vy, vw, vh);
         glScissor(vx, vy, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
+        if (&cam == clearsWindow) glDisable(GL_SCISSOR_TEST);
+        else glEnable(GL_SCISSOR_TEST);
         const Color sky = RenderSettings::skyColor;
         glDepthMask(GL_TRUE);
-        if (&cam == clearedWithFrame) {
-            // Cleared with the frame.
-        } else if (cam.clear == CameraView::Clear::Sky) {
+        if (cam.clear == CameraView::Clear::Sky) {
             glClearColor(sky.r, sky.g, sky.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else if (cam.clear == CameraView::Clear::SolidColor) {
@@ -829,6 +829,7 @@ void Renderer::DrawFrame(int width, int height) {
         } else if (cam.clear == CameraView::Clear::DepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
+        glEnable(GL_SCISSOR_TEST);
         if (cam.clear != CameraView::Clear::Nothing) _stats.drawCalls += m.DrawUiMask(width, height, vx, vy, vw, vh);
 
         // Meshes: opaque first, then transparent back to front.
