@@ -925,9 +925,17 @@ namespace {
 // kRestSeconds in all, it asks to sleep. Falling and tumbling bodies move far
 // more than that, so they fall and settle as before; a hit, a push or a force
 // moves the body out of its spell and gives its own damping back.
+//
+// A settling limb can still creep: a hand or foot box pressed into the ground,
+// or a joint limit leaning on a contact, pushes it a few centimetres a second
+// for as long as it is awake. Bullet sleeps a ragdoll only when all of its bodies
+// agree, so one creeping limb restarting its count kept the whole figure awake
+// for seconds, or for good. A settling body that drifts past kCalmDistance no
+// slower than kCreepSpeed on average keeps its count; faster is a fall or a push.
 constexpr float kCalmDistance = 0.1f;  // units
 constexpr float kCalmSeconds = 0.5f;
 constexpr float kRestSeconds = 1.5f;
+constexpr float kCreepSpeed = 0.3f;  // units per second
 constexpr float kSettleDamping = 0.95f;  // Bullet's damping: velocity kept per second is 1 - this
 }  // namespace
 
@@ -939,15 +947,23 @@ void PhysicsScene::SettleBodies(float dt) {
         bool watched = bs->inWorld && !bs->kinematic && state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION &&
                        state != DISABLE_SIMULATION;
         const btVector3& at = body->getWorldTransform().getOrigin();
-        bool still = watched && bs->restTime >= 0 && (at - bs->restPos).length2() <= kCalmDistance * kCalmDistance;
+        bool counting = watched && bs->restTime >= 0;
+        float drift = counting ? (at - bs->restPos).length() : 0.0f;
+        if (counting && drift > kCalmDistance && bs->settling && drift <= kCreepSpeed * (bs->restTime - bs->restFrom)) {
+            // Creeping, not moving: measure from here on, keep the count.
+            bs->restPos = at;
+            bs->restFrom = bs->restTime;
+            drift = 0;
+        }
+        bool still = counting && drift <= kCalmDistance;
         if (!still) {
             if (bs->settling) {
                 bs->settling = false;
                 bs->dampingDt = -1;  // the body's own drag again at the next step
             }
             bs->restPos = at;
+            bs->restFrom = 0;
             bs->restTime = watched ? 0.0f : -1.0f;
-            if (!watched && state == ISLAND_SLEEPING) bs->restTime = -1;
             continue;
         }
         bs->restTime += dt;

@@ -95,8 +95,10 @@ struct BodyState {
     btVector3 preVelocity{0, 0, 0};
     // Rest watch: where the current still spell began and how long it has lasted
     // (seconds; < 0 while asleep or not watched); settling: damped to rest.
+    // restFrom: the count when restPos was last taken (a creeping body moves it on).
     btVector3 restPos{0, 0, 0};
     float restTime = -1;
+    float restFrom = 0;
     bool settling = false;
 };
 

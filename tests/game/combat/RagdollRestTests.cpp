@@ -169,7 +169,10 @@ TEST_F(RagdollRest, AFallenFiguresHeadFaceAndHatRestOnWhatItFallsOnto) {
                 Transform* chest = body->transform()->Find("hips/spine/chest");
                 ASSERT_NE(chest, nullptr);
                 chest->GetComponent<Rigidbody>()->AddForce(Vec3(0, 0, 40 * fall), ForceMode::Impulse);
-                world.RunSeconds(10.0f);
+                world.RunSeconds(5.0f);
+                const auto bodies = body->GetComponentsInChildren<Rigidbody>(true);
+                EXPECT_EQ(Sleeping(bodies), static_cast<int>(bodies.size())) << "the figure has come to rest";
+                world.RunSeconds(5.0f);
                 Transform* head = chest->Find("neck/head");
                 ASSERT_NE(head, nullptr);
                 int parts = 0;
@@ -178,11 +181,64 @@ TEST_F(RagdollRest, AFallenFiguresHeadFaceAndHatRestOnWhatItFallsOnto) {
                     EXPECT_GT(LowestPoint(*mr), top - 0.02f) << mr->gameObject()->Name() << " goes into what the figure lies on";
                 }
                 EXPECT_GE(parts, 10) << "the face and the look are drawn";
-                const auto bodies = body->GetComponentsInChildren<Rigidbody>(true);
-                EXPECT_EQ(Sleeping(bodies), static_cast<int>(bodies.size())) << "the figure has come to rest";
+                EXPECT_EQ(Sleeping(bodies), static_cast<int>(bodies.size())) << "and stays at rest";
                 engine::Destroy(body);
                 world.Frame(1.0f / 60);
             }
+}
+
+}  // namespace
+
+namespace {
+
+// However a figure falls, some limbs land pressed into what they lie on (a hand or foot box in the
+// ground, an arm bent against its joint's limit) and creep a few centimetres a second: the whole
+// figure still comes to rest a couple of seconds after it lands, and a push wakes it again.
+TEST_F(RagdollRest, AFigureComesToRestSoonAfterItLandsHoweverItFalls) {
+    auto* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size = Vec3(60, 1, 60);
+    auto* block = GameObject::Create("Cover");
+    block->transform()->SetPosition(Vec3(0, 0.5f, 10.0f));
+    block->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
+    block->AddComponent<BoxCollider>();
+    struct Fall {
+        const char* figure;
+        int outfit;
+        float push;  // forwards; negative: backwards
+        bool onBlock;
+    };
+    std::vector<Fall> falls;
+    for (auto [figure, outfit] : {std::pair{"Characters/Enemy_Rifle", 1}, {"Characters/Enemy_Boss", 4}, {"Characters/Enemy_Swimmer", 0}})
+        for (float push : {25.0f, 35.0f, 45.0f, 55.0f})
+            for (bool onBlock : {true, false})
+                for (float fall : {1.0f, -1.0f}) falls.push_back({figure, outfit, push * fall, onBlock});
+    for (const Fall& f : falls) {
+        SCOPED_TRACE(std::string(f.figure) + " outfit " + std::to_string(f.outfit) + " push " + std::to_string(f.push) +
+                     (f.onBlock ? " on the block" : " on the ground"));
+        GameObject* body = SceneLoader::Instantiate(f.figure);
+        ASSERT_NE(body, nullptr);
+        body->transform()->SetPosition(Vec3(0, f.onBlock ? 1.0f : 0.0f, f.onBlock ? 10.0f : -10.0f));
+        auto* enemy = body->GetComponent<EnemyController>();
+        ASSERT_NE(enemy, nullptr);
+        enemy->outfitIndex = f.outfit;
+        world.Frame(1.0f / 60);
+        enemy->Init();
+        enemy->Hit(Vec3(0), RaycastHit{}, BodyPart::Body, true);
+        Rigidbody* chest = body->transform()->Find("hips/spine/chest")->GetComponent<Rigidbody>();
+        chest->AddForce(Vec3(0, 0, f.push), ForceMode::Impulse);
+        const auto bodies = body->GetComponentsInChildren<Rigidbody>(true);
+        world.RunSeconds(0.5f);
+        EXPECT_EQ(Sleeping(bodies), 0) << "still falling";
+        world.RunSeconds(4.5f);
+        EXPECT_EQ(Sleeping(bodies), static_cast<int>(bodies.size())) << "every body of the figure rests";
+        const Vec3 rest = chest->transform()->Position();
+        chest->AddForce(Vec3(0, 0, 40), ForceMode::Impulse);
+        world.RunSeconds(0.2f);
+        EXPECT_GT(glm::length(chest->transform()->Position() - rest), 0.1f) << "a push wakes it";
+        engine::Destroy(body);
+        world.Frame(1.0f / 60);
+    }
 }
 
 }  // namespace
