@@ -9,7 +9,9 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 jobs="$(nproc)"
 
 # Light optimisation and no debug info keep the build short on small CI machines.
-LS_BUILD_TYPE=Release scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELEASE=-O1"
+# NDEBUG makes it a build as players get it (no development hooks), so the tests
+# that guard players run here; the sanitizer pass below is the development build.
+LS_BUILD_TYPE=Release scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 # The sanitizer build needs only the libraries, their unit tests and the fuzz corpus replay (not the app,
