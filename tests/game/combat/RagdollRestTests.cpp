@@ -11,6 +11,19 @@ struct RagdollRest : CombatFixture {
         EXPECT_TRUE(e->IsDead());
         return e->gameObject()->GetComponentsInChildren<Rigidbody>(true);
     }
+    // Ground: a slab `size` wide whose top is at y = 0 around `centre`.
+    static void Floor(Vec3 centre, float size) {
+        auto* floor = GameObject::Create("Floor");
+        floor->transform()->SetPosition(centre + Vec3(0, -0.5f, 0));
+        floor->AddComponent<BoxCollider>()->size = Vec3(size, 1, size);
+    }
+    // A block of cover, scaled from the unit box as the levels place them, top at y = 1.
+    static void CoverBlock(Vec3 centre) {
+        auto* cover = GameObject::Create("Cover");
+        cover->transform()->SetPosition(centre + Vec3(0, 0.5f, 0));
+        cover->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
+        cover->AddComponent<BoxCollider>();
+    }
     static int Sleeping(const std::vector<Rigidbody*>& bodies) {
         int n = 0;
         for (Rigidbody* rb : bodies) n += rb->IsSleeping() ? 1 : 0;
@@ -19,9 +32,7 @@ struct RagdollRest : CombatFixture {
 };
 
 TEST_F(RagdollRest, AShotEnemyFallsSettlesAndRestsAndAHitWakesIt) {
-    auto* floor = GameObject::Create("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 10));
-    floor->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+    Floor(Vec3(0, 0, 10), 30);
     EnemyController* e = SpawnEnemy("Characters/Enemy_Rifle", Vec3(0, 0, 10));
     std::vector<Rigidbody*> bodies = ShotEnemy(e);
     ASSERT_EQ(bodies.size(), 11u);
@@ -50,9 +61,7 @@ TEST_F(RagdollRest, AShotEnemyFallsSettlesAndRestsAndAHitWakesIt) {
 }
 
 TEST_F(RagdollRest, AWanderingEnemyStopsWalkingWhenItDies) {
-    auto* floor = GameObject::Create("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 10));
-    floor->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+    Floor(Vec3(0, 0, 10), 30);
     NavMeshBuilder ground;
     ground.AddBox(Vec3(0, -0.5f, 10), Vec3(15, 0.5f, 15));
     ASSERT_TRUE(Nav::Bake(ground));
@@ -71,15 +80,9 @@ TEST_F(RagdollRest, AWanderingEnemyStopsWalkingWhenItDies) {
 
 namespace {
 
-// A block of cover, scaled from the unit box as the levels place them, top at y = 1.
 TEST_F(RagdollRest, ARagdollDroppedOntoACoverBlockRestsOnTopOfIt) {
-    auto* floor = GameObject::Create("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 10));
-    floor->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
-    auto* cover = GameObject::Create("Cover");
-    cover->transform()->SetPosition(Vec3(0, 0.5f, 10.0f));
-    cover->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
-    cover->AddComponent<BoxCollider>();
+    Floor(Vec3(0, 0, 10), 30);
+    CoverBlock(Vec3(0, 0, 10));
     for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
         SCOPED_TRACE(yaw);
         EnemyController* e = SpawnEnemy("Characters/Enemy_Rifle", Vec3(0, 1.5f, 10), yaw);
@@ -130,13 +133,8 @@ float LowestPoint(const MeshRenderer& mr) {
 // Every figure, in every look it can wear, dropped face-first and on its back onto a block and
 // onto the ground: no drawn part of its head (face, hair, hat, band) goes into what it lies on.
 TEST_F(RagdollRest, AFallenFiguresHeadFaceAndHatRestOnWhatItFallsOnto) {
-    auto* floor = GameObject::Create("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->size = Vec3(60, 1, 60);
-    auto* block = GameObject::Create("Cover");
-    block->transform()->SetPosition(Vec3(0, 0.5f, 10.0f));
-    block->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
-    block->AddComponent<BoxCollider>();
+    Floor(Vec3(0, 0, 0), 60);
+    CoverBlock(Vec3(0, 0, 10));
     struct Look {
         const char* figure;
         int outfit;
@@ -195,13 +193,8 @@ namespace {
 // ground, an arm bent against its joint's limit) and creep a few centimetres a second: the whole
 // figure still comes to rest a couple of seconds after it lands, and a push wakes it again.
 TEST_F(RagdollRest, AFigureComesToRestSoonAfterItLandsHoweverItFalls) {
-    auto* floor = GameObject::Create("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->size = Vec3(60, 1, 60);
-    auto* block = GameObject::Create("Cover");
-    block->transform()->SetPosition(Vec3(0, 0.5f, 10.0f));
-    block->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
-    block->AddComponent<BoxCollider>();
+    Floor(Vec3(0, 0, 0), 60);
+    CoverBlock(Vec3(0, 0, 10));
     struct Fall {
         const char* figure;
         int outfit;

@@ -10,19 +10,7 @@
 
 namespace {
 
-struct CrawlCamera : ::testing::Test {
-    engine::World world;
-    void SetUp() override {
-        engine::Prefs::Use(engine::SettingsStore::InMemory());
-        engine::Paths::SetContentRoots({LS_CONTENT_DIR});
-        engine::Assets::ClearCache();
-        game::LevelAssets::ClearCache();
-        engine::Nav::ClearBakeCache();
-        RegisterLevelTestTypes();
-        engine::Physics::Install(world);
-        engine::Nav::Install(world);
-    }
-    void TearDown() override { engine::Nav::ClearBakeCache(); }
+struct CrawlCamera : ShippedLevelWorld {
 
     // The run camera's local place and pitch under the character, from the player's scene part.
     static bool RunCamera(engine::Vec3& position, float& pitch, float& fov) {

@@ -61,6 +61,23 @@ struct TempContent {
     }
 };
 
+// A world with physics and navigation over the shipped content, for tests that
+// load shipped levels on their own (no level controller).
+struct ShippedLevelWorld : ::testing::Test {
+    engine::World world;
+    void SetUp() override {
+        engine::Prefs::Use(engine::SettingsStore::InMemory());
+        engine::Paths::SetContentRoots({LS_CONTENT_DIR});
+        engine::Assets::ClearCache();
+        game::LevelAssets::ClearCache();
+        engine::Nav::ClearBakeCache();
+        RegisterLevelTestTypes();
+        engine::Physics::Install(world);
+        engine::Nav::Install(world);
+    }
+    void TearDown() override { engine::Nav::ClearBakeCache(); }
+};
+
 // The pieces of the game scene the level controller talks to, built in code.
 struct LevelFixture : ::testing::Test {
     engine::World world;

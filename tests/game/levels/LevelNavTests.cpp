@@ -8,19 +8,7 @@
 
 namespace {
 
-struct LevelNav : ::testing::Test {
-    engine::World world;
-    void SetUp() override {
-        engine::Prefs::Use(engine::SettingsStore::InMemory());
-        engine::Paths::SetContentRoots({LS_CONTENT_DIR});
-        engine::Assets::ClearCache();
-        game::LevelAssets::ClearCache();
-        engine::Nav::ClearBakeCache();
-        RegisterLevelTestTypes();
-        engine::Physics::Install(world);
-        engine::Nav::Install(world);
-    }
-    void TearDown() override { engine::Nav::ClearBakeCache(); }
+struct LevelNav : ShippedLevelWorld {
 
     static engine::GameObject* Box(engine::GameObject* root, engine::Vec3 center, engine::Vec3 size) {
         auto* go = engine::GameObject::Create("Box");
