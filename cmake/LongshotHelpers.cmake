@@ -1,8 +1,14 @@
 # ls_library(name SOURCES ... DEPS ...): one library per folder, public headers
 # under <folder>/include, private code in <folder>/src.
+# LS_SHARED_LIBS makes them shared: the sanitizer build links some thirty test
+# programs against the whole game, and static copies of it fill gigabytes of disk.
 function(ls_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  if(LS_SHARED_LIBS)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})

@@ -15,8 +15,9 @@ LS_BUILD_TYPE=Release scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DND
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 # The sanitizer build needs only the libraries, their unit tests and the fuzz corpus replay (not the app,
-# its tools or the end-to-end suite, which the first pass ran).
-LS_BUILD_TYPE=Debug scripts/build.sh build-asan -DLS_SANITIZE=ON -DLS_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
+# its tools or the end-to-end suite, which the first pass ran). Its libraries are shared: linked
+# statically into each of its test programs they took over 5 GB of disk, shared about 1.7 GB.
+LS_BUILD_TYPE=Debug scripts/build.sh build-asan -DLS_SANITIZE=ON -DLS_SHARED_LIBS=ON -DLS_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
   "-DLS_LIB_FILTER=^(engine|modules|game)/" "-DLS_TEST_FILTER=^((engine|modules|game)/|fuzz$)"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 600
