@@ -43,6 +43,7 @@
 #include "game_services/AdsController.hpp"
 #include "game_services/AdsModule.hpp"
 #include "game_services/Analytics.hpp"
+#include "game_services/Audio.hpp"
 #include "game_services/Modules.hpp"
 #include "modules_framework/GlobalEventsManager.hpp"
 #include "modules_consent/Agreva.hpp"
@@ -205,6 +206,7 @@ int Run(const Options& options) {
     }
     // Nothing draws a headless run's pictures; a window decodes each one when first drawn.
     Assets::SetPixelDecoding(headless ? Assets::PixelDecoding::Never : Assets::PixelDecoding::OnFirstUse);
+    game::HapticController::SetHeadless(headless);
     std::function<std::string()> renderStats;
     if (render)
         renderStats = [render] {

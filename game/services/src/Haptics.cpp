@@ -11,6 +11,7 @@ namespace game {
 namespace {
 
 struct Haptics {
+    bool headless = false;
     bool tried = false;
     SDL_Haptic* device = nullptr;
     bool rumble = false;
@@ -25,6 +26,10 @@ Haptics& Open() {
     Haptics& h = State();
     if (h.tried) return h;
     h.tried = true;
+    if (h.headless) {
+        engine::Log::Info("Headless run: haptic pulses are only logged");
+        return h;
+    }
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
         engine::Log::Info(std::string("Haptics unavailable (") + SDL_GetError() + "): pulses are only logged");
         return h;
@@ -55,5 +60,7 @@ void HapticController::TriggerMedium() { Pulse("TriggerMedium", 0.6f, 40); }
 void HapticController::TriggerHeavy() { Pulse("TriggerHeavy", 1.0f, 70); }
 
 bool HapticController::HasDevice() { return Open().device != nullptr; }
+
+void HapticController::SetHeadless(bool headless) { State().headless = headless; }
 
 }  // namespace game

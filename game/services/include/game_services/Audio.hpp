@@ -98,6 +98,8 @@ public:
     static void TriggerHeavy();
     // Whether a haptic device was found (opens the haptic subsystem on first use).
     static bool HasDevice();
+    // A headless run has nothing to feel with: pulses are only logged, no device is looked for.
+    static void SetHeadless(bool headless);
 };
 
 }  // namespace game
