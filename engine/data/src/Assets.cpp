@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
+#include "engine_data/JsonReader.hpp"
 #include "engine_data/Register.hpp"
 #include "engine_platform/Log.h"
 #include "engine_platform/Paths.h"
@@ -196,7 +197,8 @@ std::shared_ptr<const Json> Assets::LoadJson(const std::string& path) {
     const std::string text = ReadFileCapped(*file, kMaxJsonBytes, path + ".json");
     if (!JsonDepthWithin(text, kMaxJsonDepth))
         throw ContentError(path + ".json", "", "", "lists and objects nest deeper than " + std::to_string(kMaxJsonDepth));
-    auto parsed = Json::parse(text, nullptr, false);
+    Json parsed;
+    if (!ReadJsonFast(text, parsed)) parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         // Say where: parse again with exceptions for the position.
         try {
