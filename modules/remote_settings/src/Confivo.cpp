@@ -124,6 +124,7 @@ void Confivo::OnInitialize(CompleteFn complete) {
     _complete = std::move(complete);
     _answered = 0;
     const auto services = _services;  // a callback may run at once
+    _initializing = true;
     for (const auto& [name, service] : services) {
         if (LateInitialized()) service->SetLateInitialized(true);
         service->Initialize();
@@ -134,6 +135,7 @@ void Confivo::OnInitialize(CompleteFn complete) {
             if (_answered == total) AllServicesAnswered();
         });
     }
+    _initializing = false;
 }
 
 void Confivo::Prepare(std::size_t configIndex) {
@@ -143,9 +145,9 @@ void Confivo::Prepare(std::size_t configIndex) {
         if (!mark) continue;
         Binding b{configIndex, &field, mark->value, mark->flag,
                   mark->value.empty() ? config.assetName + "_" + field.name : mark->value};
-        LoadFromCache(b);
-
-        const RemoteValue current = CurrentRemoteValue(*config.type, field, config.object.get());
+        std::optional<RemoteValue> worked = LoadFromCache(b);
+        const RemoteValue current = worked ? std::move(*worked) : CurrentRemoteValue(*config.type, field, config.object.get());
+        b.prepared = current;
         auto it = _defaultRemoteVariables.find(b.cacheId);
         if (it == _defaultRemoteVariables.end())
             _defaultRemoteVariables.emplace(b.cacheId, current);
@@ -157,17 +159,18 @@ void Confivo::Prepare(std::size_t configIndex) {
     }
 }
 
-void Confivo::LoadFromCache(const Binding& b) {
+std::optional<RemoteValue> Confivo::LoadFromCache(const Binding& b) {
     const engine::TypeInfo& type = TypeOf(b);
     void* object = ObjectOf(b);
     const engine::FieldInfo& field = *b.field;
     const StorvikValue* cached = _cache->Find(b.cacheId);
     if (!cached) {
-        _cache->Set(b.cacheId, ToStored(CurrentRemoteValue(type, field, object)));
-        return;
+        RemoteValue current = CurrentRemoteValue(type, field, object);
+        _cache->Set(b.cacheId, ToStored(current));
+        return current;
     }
     // A late run comes in the middle of play: it only keeps the cache, values apply at the next start.
-    if (LateInitialized()) return;
+    if (LateInitialized()) return std::nullopt;
 
     const std::optional<RemoteValue> value = FromStored(*cached);
     const ParserType parser = ParserOf(field);
@@ -182,20 +185,25 @@ void Confivo::LoadFromCache(const Binding& b) {
             // A cached value that breaks the field's rules would break every start, offline too: drop it.
             Logger().Error("Couldn't parse " + field.name + ": " + *p);
             Logger().Error("Re-adding " + field.name + " to cache");
-            _cache->Set(b.cacheId, ToStored(CurrentRemoteValue(type, field, object)));
-            return;
+            RemoteValue current = CurrentRemoteValue(type, field, object);
+            _cache->Set(b.cacheId, ToStored(current));
+            return current;
         }
     } else if (valueType == RemoteValueType::Enum && !std::holds_alternative<std::int64_t>(*value)) {
-        _cache->Set(b.cacheId, ToStored(CurrentRemoteValue(type, field, object)));
-        return;
+        RemoteValue current = CurrentRemoteValue(type, field, object);
+        _cache->Set(b.cacheId, ToStored(current));
+        return current;
     } else {
         problem = ApplyRemoteValue(type, field, object, *value);
     }
     if (problem) {
         Logger().Error("Cached value of " + field.name + " doesn't fit the field: " + *problem);
         Logger().Error("Re-adding " + field.name + " to cache");
-        _cache->Set(b.cacheId, ToStored(CurrentRemoteValue(type, field, object)));
+        RemoteValue current = CurrentRemoteValue(type, field, object);
+        _cache->Set(b.cacheId, ToStored(current));
+        return current;
     }
+    return std::nullopt;
 }
 
 void Confivo::AllServicesAnswered() {
@@ -235,7 +243,11 @@ void Confivo::Sync(const Binding& b, bool late) {
     // so the last good value stays there.
     const engine::TypeInfo& type = TypeOf(b);
     void* object = ObjectOf(b);
-    auto problem = late ? CheckRemoteValue(type, field, object, *value) : ApplyRemoteValue(type, field, object, *value);
+    // Answered at once with the value the field already holds (a fresh install's defaults, an
+    // offline start's cache): setting it again would write out and read back the same value.
+    const bool holds = !late && _initializing && b.prepared && *b.prepared == *value;
+    auto problem = holds ? std::nullopt
+                         : late ? CheckRemoteValue(type, field, object, *value) : ApplyRemoteValue(type, field, object, *value);
     if (problem) {
         Logger().Error("Couldn't parse " + field.name + ": " + *problem);
         return;

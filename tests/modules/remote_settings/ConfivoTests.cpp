@@ -24,6 +24,7 @@ struct LevelsConfig {
     float speed = 1.0f;
     std::string title = "asset";
 };
+int g_levelsChecks = 0;  // times a value was set on the level list
 
 void RegisterLevelsConfig() {
     engine::TypeRegistry::Get()
@@ -31,6 +32,7 @@ void RegisterLevelsConfig() {
         .Field("levels", &LevelsConfig::levels)
         .Mark(kRemoteMark, "levelsData", true)
         .Validate([](const LevelsConfig& c) -> std::optional<std::string> {
+            ++g_levelsChecks;
             if (c.levels.empty()) return "the level list is empty";
             return std::nullopt;
         })
@@ -260,6 +262,19 @@ TEST_F(ConfivoTest, ADrippingServerNeverHoldsUpStartOrExit) {
     EXPECT_TRUE(run.confivo.InitCompleted());
     EXPECT_TRUE(run.service->Aborted());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "timed out"));
+}
+
+TEST_F(ConfivoTest, AnAnswerAtOnceWithTheFieldsOwnValuesCachesThemWithoutSettingThemAgain) {
+    // No URL: the service answers during Initialize with the defaults, the asset's own values.
+    Start run("");
+    g_levelsChecks = 0;
+    run.confivo.Initialize();
+    RunUntilDone(run.confivo);
+    EXPECT_EQ(run.config->levels, (std::vector<int>{1, 2}));
+    EXPECT_FLOAT_EQ(run.config->speed, 1.0f);
+    EXPECT_EQ(g_levelsChecks, 0);
+    ASSERT_NE(run.confivo.Cache(), nullptr);
+    EXPECT_EQ(run.confivo.Cache()->Get("levelsData", ""), "[1,2]");
 }
 
 TEST_F(ConfivoTest, NoUrlOrNoServiceFailsAsDocumented) {

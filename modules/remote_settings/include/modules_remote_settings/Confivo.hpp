@@ -66,12 +66,15 @@ private:
         std::string markName;
         bool useAsDefault;
         std::string cacheId;
+        std::optional<RemoteValue> prepared;  // the field's value once its cached value was applied
     };
 
     void Prepare(std::size_t configIndex);
-    void LoadFromCache(const Binding& binding);
+    // The field's value when this had to work it out (no cached value, or a refused one).
+    std::optional<RemoteValue> LoadFromCache(const Binding& binding);
     void AllServicesAnswered();
     void Sync(const Binding& binding, bool late);
+    bool _initializing = false;  // inside OnInitialize: nothing but the services ran since Prepare
     void* ObjectOf(const Binding& b) const { return _configs[b.config].object.get(); }
     const engine::TypeInfo& TypeOf(const Binding& b) const { return *_configs[b.config].type; }
 
