@@ -70,7 +70,14 @@ void FlatPrimitive(const std::string& name, std::vector<Vec3>& v, std::vector<in
 }  // namespace
 
 PhysicsScene::PhysicsScene() {
-    _config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools start with room for 4096 contact manifolds and 4096 pair algorithms
+    // (about 4 MB, every page written at once: a thousand page faults per start). A level
+    // needs a few hundred; past the pools Bullet allocates each one as it comes, the same
+    // objects in the same order.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    _config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
