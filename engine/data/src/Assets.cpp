@@ -195,10 +195,13 @@ std::shared_ptr<const Json> Assets::LoadJson(const std::string& path) {
         return nullptr;
     }
     const std::string text = ReadFileCapped(*file, kMaxJsonBytes, path + ".json");
-    if (!JsonDepthWithin(text, kMaxJsonDepth))
-        throw ContentError(path + ".json", "", "", "lists and objects nest deeper than " + std::to_string(kMaxJsonDepth));
+    // The plain reader checks the nesting as it goes; what it refuses is scanned first.
     Json parsed;
-    if (!ReadJsonFast(text, parsed)) parsed = Json::parse(text, nullptr, false);
+    if (!ReadJsonFast(text, parsed, kMaxJsonDepth)) {
+        if (!JsonDepthWithin(text, kMaxJsonDepth))
+            throw ContentError(path + ".json", "", "", "lists and objects nest deeper than " + std::to_string(kMaxJsonDepth));
+        parsed = Json::parse(text, nullptr, false);
+    }
     if (parsed.is_discarded()) {
         // Say where: parse again with exceptions for the position.
         try {

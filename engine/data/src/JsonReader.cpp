@@ -24,8 +24,8 @@ constexpr auto kStringStop = [] {
 
 class Reader {
 public:
-    explicit Reader(std::string_view text)
-        : _p(reinterpret_cast<const unsigned char*>(text.data())), _end(_p + text.size()) {}
+    Reader(std::string_view text, int maxDepth)
+        : _p(reinterpret_cast<const unsigned char*>(text.data())), _end(_p + text.size()), _depthLeft(maxDepth) {}
 
     bool Document(Json& out) {
         SkipSpace();
@@ -37,6 +37,7 @@ public:
 private:
     const unsigned char* _p;
     const unsigned char* _end;
+    int _depthLeft;
 
     void SkipSpace() {
         while (_p < _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) ++_p;
@@ -76,12 +77,14 @@ private:
     }
 
     bool Object(Json& out) {
+        if (--_depthLeft < 0) return false;
         ++_p;  // {
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
         SkipSpace();
         if (_p < _end && *_p == '}') {
             ++_p;
+            ++_depthLeft;
             return true;
         }
         std::string key;
@@ -105,17 +108,20 @@ private:
             }
             if (*_p != '}') return false;
             ++_p;
+            ++_depthLeft;
             return true;
         }
     }
 
     bool Array(Json& out) {
+        if (--_depthLeft < 0) return false;
         ++_p;  // [
         out = Json::array();
         auto& items = out.get_ref<Json::array_t&>();
         SkipSpace();
         if (_p < _end && *_p == ']') {
             ++_p;
+            ++_depthLeft;
             return true;
         }
         for (;;) {
@@ -130,6 +136,7 @@ private:
             }
             if (*_p != ']') return false;
             ++_p;
+            ++_depthLeft;
             return true;
         }
     }
@@ -300,7 +307,7 @@ private:
 
 }  // namespace
 
-bool ReadJsonFast(std::string_view text, Json& out) { return Reader(text).Document(out); }
+bool ReadJsonFast(std::string_view text, Json& out, int maxDepth) { return Reader(text, maxDepth).Document(out); }
 
 Json ReadJson(std::string_view text) {
     Json out;

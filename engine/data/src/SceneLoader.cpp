@@ -176,9 +176,7 @@ void LoadPending(Build& build) {
         ctx.object = p.objectName;
         const Scope* scope = p.scope;
         ctx.resolveObject = [scope](const std::string& id) { return scope->Resolve(id); };
-        Json fields = *p.json;
-        fields.erase("enabled");
-        LoadFields(*p.type, p.component, fields, ctx);
+        LoadFields(*p.type, p.component, *p.json, ctx, "enabled");  // set when the component was added
     }
 }
 

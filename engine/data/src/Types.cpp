@@ -72,12 +72,12 @@ std::vector<const TypeInfo*> TypeRegistry::All() const {
     return out;
 }
 
-void LoadFields(const TypeInfo& type, void* object, const Json& json, LoadContext& ctx) {
+void LoadFields(const TypeInfo& type, void* object, const Json& json, LoadContext& ctx, std::string_view skip) {
     if (!json.is_object()) ctx.Fail(std::string("expected an object of type ") + type.name);
     std::string outerField = ctx.field;
     for (auto it = json.begin(); it != json.end(); ++it) {
         const std::string& key = it.key();
-        if (key == "type" || (!key.empty() && key[0] == '_')) continue;
+        if (key == "type" || (!key.empty() && key[0] == '_') || (!skip.empty() && key == skip)) continue;
         const FieldInfo* f = type.FindField(key);
         ctx.field = outerField.empty() ? key : outerField + "." + key;
         if (!f) ctx.Fail("unknown field of " + type.name);

@@ -77,6 +77,18 @@ TEST(JsonReaderTest, LeavesToNlohmannWhatItDoesNotTake) {
     }
 }
 
+TEST(JsonReaderTest, RefusesNestingDeeperThanAsked) {
+    const struct {
+        const char* text;
+        int depth;  // its deepest nesting
+    } cases[] = {{"1", 0}, {"[]", 1}, {"[[1], {}]", 2}, {R"({"a": [{"b": []}], "c": {}})", 4}, {R"(["[[[", {"x": "]]]"}])", 2}};
+    for (const auto& c : cases) {
+        Json out;
+        EXPECT_TRUE(engine::ReadJsonFast(c.text, out, c.depth)) << c.text;
+        if (c.depth > 0) EXPECT_FALSE(engine::ReadJsonFast(c.text, out, c.depth - 1)) << c.text;
+    }
+}
+
 TEST(JsonReaderTest, ReadsEveryShippedFileAsNlohmannDoes) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(LS_CONTENT_DIR)) {

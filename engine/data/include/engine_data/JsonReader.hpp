@@ -9,8 +9,9 @@ namespace engine {
 // same number kinds, later duplicate keys win), a few times faster: every file of a
 // start is read this way. Returns false, leaving `out` unspecified, for anything it
 // does not take (an error, a byte-order mark, numbers out of range): the
-// caller then parses with nlohmann, which says what is wrong and where.
-bool ReadJsonFast(std::string_view text, nlohmann::json& out);
+// caller then parses with nlohmann, which says what is wrong and where. Lists and
+// objects nested deeper than `maxDepth` are refused too, before the reader goes down.
+bool ReadJsonFast(std::string_view text, nlohmann::json& out, int maxDepth = 512);
 
 // ReadJsonFast, else nlohmann's parse without exceptions (a discarded value on error).
 nlohmann::json ReadJson(std::string_view text);

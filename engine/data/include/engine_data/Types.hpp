@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -110,8 +111,9 @@ private:
 
 // Whole objects to and from JSON through their tables.
 // LoadFields: every key of `json` that names a field is loaded; unknown keys
-// are an error (they are typos in content). Keys starting with '_' are comments.
-void LoadFields(const TypeInfo& type, void* object, const Json& json, LoadContext& ctx);
+// are an error (they are typos in content). Keys starting with '_' are comments;
+// `skip` names one more key the caller handles itself.
+void LoadFields(const TypeInfo& type, void* object, const Json& json, LoadContext& ctx, std::string_view skip = {});
 void SaveFields(const TypeInfo& type, const void* object, Json& out, SaveContext& ctx);
 // One field from JSON, all or nothing: on failure the field keeps its value
 // and the problem text is returned.
