@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine_data/JsonReader.hpp"
+
 namespace game {
 
 namespace {
@@ -242,7 +244,7 @@ struct Reader {
 
 template <class T>
 std::optional<T> Parse(std::string_view text, std::string* error) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json j = engine::ReadJson(text);
     auto fail = [&](std::string why) -> std::optional<T> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -327,7 +329,7 @@ std::optional<ProgressDataList> ProgressDataListFromJson(std::string_view text, 
 
 std::vector<std::string> UnknownDatabaseKeys(std::string_view text) {
     std::vector<std::string> out;
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json j = engine::ReadJson(text);
     if (!j.is_discarded()) FindUnknown<Database>(j, "", out);
     return out;
 }

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_data/Register.hpp"
+#include "engine_data/JsonReader.hpp"
 #include "game_economy/DatabaseConfig.hpp"
 #include "game_economy/StoreController.hpp"
 #include "game_levels/ContentValidator.hpp"
@@ -60,7 +61,7 @@ void RegisterEconomyTypes() {
                 if (!parsed) ctx.Fail(error);
                 c.database = std::move(*parsed);
             },
-            [](const DatabaseConfig& c, engine::Json& j, engine::SaveContext&) { j = engine::Json::parse(ToJson(c.database)); })
+            [](const DatabaseConfig& c, engine::Json& j, engine::SaveContext&) { j = engine::ReadJson(ToJson(c.database)); })
         .Mark(modules::kRemoteMark, DatabaseConfig::kRemoteKey, true)
         .Mark(modules::kParserMark, "JSON")
         .Validate([](const DatabaseConfig& c) -> std::optional<std::string> {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_core/GameObject.hpp"
+#include "engine_data/JsonReader.hpp"
 #include "engine_platform/Clock.h"
 #include "engine_platform/SettingsStore.h"
 #include "game_flow/EventController.hpp"
@@ -50,7 +51,7 @@ std::string MissionController::ToJson(const MissionSerializeList& state) {
 }
 
 std::optional<MissionSerializeList> MissionController::FromJson(const std::string& text) {
-    auto root = nlohmann::json::parse(text, nullptr, false);
+    auto root = engine::ReadJson(text);
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     auto it = root.find("missions");
     if (it == root.end() || !it->is_array()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_data/Assets.hpp"
+#include "engine_data/JsonReader.hpp"
 #include "engine_data/Types.hpp"
 
 namespace modules {
@@ -25,7 +26,7 @@ std::optional<json> ParseJson(std::string_view text, std::string& problem) {
         problem = "JSON nested too deeply";
         return std::nullopt;
     }
-    json j = json::parse(text.begin(), text.end(), nullptr, false);
+    json j = engine::ReadJson(text);
     if (j.is_discarded()) {
         problem = "not valid JSON";
         return std::nullopt;
