@@ -577,6 +577,7 @@ void PhysicsScene::ApplyBodyFields(BodyState* bs, float dt) {
             body->setLinearVelocity(btVector3(0, 0, 0));
             body->setAngularVelocity(btVector3(0, 0, 0));
             body->forceActivationState(DISABLE_DEACTIVATION);
+            bs->kinematicPlaced = true;
         } else {
             if (wasKin) {
                 // Starts at rest where the animation left it.
@@ -640,6 +641,8 @@ void PhysicsScene::TeleportBody(BodyState* bs) {
         // Kinematic bodies keep their previous pose so Bullet derives a velocity.
         body->setInterpolationWorldTransform(frame);
         body->activate(true);
+    } else {
+        WakeKinematic(bs);
     }
     if (bs->inWorld) _world->updateSingleAabb(body);
     bs->boundsStale = false;
@@ -878,6 +881,8 @@ void PhysicsScene::Sync(bool stepping, float dt) {
             if (!bs->kinematic) {
                 body->setInterpolationWorldTransform(target);
                 body->activate(true);
+            } else {
+                WakeKinematic(bs);
             }
             if (bs->inWorld) _world->updateSingleAabb(body);
             bs->movePos = bs->moveRot = false;
@@ -919,6 +924,7 @@ void PhysicsScene::Step(float dt) {
     Sync(true, dt);
     for (auto& bs : _bodies) bs->preVelocity = bs->body->getLinearVelocity();
     _world->stepSimulation(dt, 0, dt);
+    RestKinematicBodies();
     WriteBack();
     SettleBodies(dt);
     Dispatch();
@@ -980,6 +986,29 @@ void PhysicsScene::SettleBodies(float dt) {
         }
         // Bullet puts an island to sleep only when every body in it agrees.
         if (bs->restTime >= kRestSeconds) body->setActivationState(WANTS_DEACTIVATION);
+    }
+}
+
+// Bullet keeps kinematic bodies awake for good, and an awake kinematic body wakes
+// everything it overlaps every step: a corpse lying against the player in cover or
+// against a standing enemy never slept. A kinematic body that was not placed since
+// the step before is at rest: it sleeps (it has just been given zero velocity, so it
+// pushes nothing) until it is placed again, and then it is awake for the steps it
+// moves in, exactly as before.
+void PhysicsScene::WakeKinematic(BodyState* bs) {
+    bs->kinematicPlaced = true;
+    if (bs->body->getActivationState() != DISABLE_DEACTIVATION) bs->body->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void PhysicsScene::RestKinematicBodies() {
+    for (auto& up : _bodies) {
+        BodyState* bs = up.get();
+        if (!bs->kinematic) continue;
+        btRigidBody* body = bs->body.get();
+        if (bs->kinematicPlaced)
+            bs->kinematicPlaced = false;
+        else if (body->getActivationState() != ISLAND_SLEEPING)
+            body->forceActivationState(ISLAND_SLEEPING);
     }
 }
 

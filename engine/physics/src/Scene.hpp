@@ -91,6 +91,7 @@ struct BodyState {
     Vec3 targetPos{0, 0, 0};
     Quat targetRot{1, 0, 0, 0};
     bool moved = false;  // a Move was applied this step
+    bool kinematicPlaced = false;  // a kinematic body was teleported or moved since the last step
     bool boundsStale = false;  // a child collider moved on the body: its broadphase bounds are old
     btVector3 preVelocity{0, 0, 0};
     // Rest watch: where the current still spell began and how long it has lasted
@@ -195,6 +196,8 @@ private:
     void DropPairsOf(Collider* c);
     void WriteBack();
     void SettleBodies(float dt);
+    void RestKinematicBodies();
+    static void WakeKinematic(BodyState* bs);
     void Dispatch();
 
     std::unique_ptr<btDefaultCollisionConfiguration> _config;

@@ -75,6 +75,30 @@ TEST_F(RestTest, ABodyLandingOnASleepingOneWakesIt) {
     EXPECT_NEAR(top->transform()->Position().y, 1.5f, 0.1f) << "the upper crate rests on the lower one";
 }
 
+// A kinematic body that stands still (the player in cover, a held prop) lets what lies
+// on it sleep; moved again, it wakes what it touches and carries it along.
+TEST_F(RestTest, ABodyRestingOnAStillKinematicOneSleepsAndWakesWhenItMoves) {
+    Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    auto* ledge = Box("ledge", Vec3(0, 0.5f, 0), Vec3(3, 1, 3));
+    auto* holder = ledge->gameObject()->AddComponent<Rigidbody>();
+    holder->isKinematic = true;
+    Rigidbody* crate = Crate("crate", Vec3(0, 1.6f, 0));
+    ASSERT_TRUE(RunUntilAsleep(crate)) << "the crate never slept on the still kinematic ledge";
+    EXPECT_NEAR(crate->transform()->Position().y, 1.5f, 0.05f);
+    world.RunSeconds(1);
+    EXPECT_TRUE(crate->IsSleeping());
+    // The ledge rises: the crate wakes at once and goes up with it.
+    bool woke = false;
+    for (int i = 1; i <= 25; ++i) {
+        ledge->transform()->SetPosition(Vec3(0, 0.5f + 0.02f * static_cast<float>(i), 0));
+        world.Frame(0.02f);
+        woke = woke || !crate->IsSleeping();
+    }
+    EXPECT_TRUE(woke) << "the moving ledge did not wake the crate";
+    world.RunSeconds(1);
+    EXPECT_NEAR(crate->transform()->Position().y, 2.0f, 0.06f) << "the crate was not carried up";
+}
+
 class Counter : public Component {
 public:
     std::vector<std::string>* log = nullptr;
