@@ -11,13 +11,21 @@ Transform::Transform() = default;
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
-    // The whole subtree moves: every descendant gets a new stamp (cheap: rigs and
-    // props are shallow), and its cached matrix is dropped.
+    // The whole subtree moves: every descendant gets a new stamp and its cached matrix
+    // is dropped. An animator sets every bone of a rig parent first, so without the
+    // early out each bone walked the whole limb below it again.
     _stamp = ++s_epoch;
+    const bool subtreeMarked = _dirty && _rotDirty && _scaleDirty && !_stampSeen;
     _dirty = true;
     _rotDirty = true;
     _scaleDirty = true;
+    _stampSeen = false;
+    if (subtreeMarked) return;
     for (Transform* c : _children) c->MarkDirty();
+}
+
+void Transform::NoteStampSeen() const {
+    for (const Transform* t = this; t && !t->_stampSeen; t = t->_parent) t->_stampSeen = true;
 }
 
 

@@ -126,6 +126,61 @@ TEST_F(TransformTest, KeptWorldRotationAndScaleFollowEveryChangeAboveThem) {
     expect("after its own world rotation was set");
 }
 
+// A rig is set parent first, bone by bone, and read afterwards: marking a transform
+// whose subtree is already marked and unread since may stop there. Whatever the order of
+// moves and reads, a reader sees a new stamp exactly when something above or at the
+// transform moved since it last looked, and the cached world values are never stale.
+TEST_F(TransformTest, StampsAndWorldValuesStayTrueWhenMovesAndReadsInterleave) {
+    auto* hips = GameObject::Create("hips")->transform();
+    auto* spine = GameObject::Create("spine", hips)->transform();
+    auto* arm = GameObject::Create("arm", spine)->transform();
+    auto* hand = GameObject::Create("hand", arm)->transform();
+    spine->SetLocalPosition({0, 1, 0});
+    arm->SetLocalPosition({1, 0, 0});
+    hand->SetLocalPosition({0.5f, 0, 0});
+    std::uint64_t seenHand = hand->ChangeStamp(), seenArm = arm->ChangeStamp();
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        bool handMoves, armMoves;
+    };
+    const std::vector<Step> steps = {
+        {"a whole rig pass, parent first", [&] {
+             hips->SetLocalPositionAndRotation({0, 0, 1}, Math::Euler({0, 90, 0}));
+             spine->SetLocalPositionAndRotation({0, 1, 0}, Math::Euler({0, 0, 10}));
+             arm->SetLocalPositionAndRotation({1, 0, 0}, Math::Euler({0, 0, 0}));
+             hand->SetLocalPositionAndRotation({0.5f, 0, 0}, Math::Euler({0, 0, 0}));
+         }, true, true},
+        {"nothing", [] {}, false, false},
+        {"the hand alone", [&] { hand->SetLocalPosition({0.6f, 0, 0}); }, true, false},
+        {"the hips twice, unread between", [&] {
+             hips->SetPosition({2, 0, 0});
+             hips->SetPosition({3, 0, 0});
+         }, true, true},
+        {"the spine after its world value was read", [&] {
+             (void)spine->Position();
+             spine->SetLocalEulerAngles({0, 0, 20});
+         }, true, true},
+        {"the hips, then the stamps are read, then the hips again", [&] {
+             hips->SetLocalScale({2, 2, 2});
+             seenHand = hand->ChangeStamp();
+             seenArm = arm->ChangeStamp();
+             hips->SetPosition({4, 0, 0});
+         }, true, true},
+    };
+    for (const Step& st : steps) {
+        st.apply();
+        EXPECT_EQ(hand->ChangeStamp() != seenHand, st.handMoves) << st.what;
+        EXPECT_EQ(arm->ChangeStamp() != seenArm, st.armMoves) << st.what;
+        seenHand = hand->ChangeStamp();
+        seenArm = arm->ChangeStamp();
+        // The cached world place is the product of the locals, as worked out afresh.
+        Mat4 m = Math::TRS(hips->LocalPosition(), hips->LocalRotation(), hips->LocalScale());
+        for (Transform* t : {spine, arm, hand}) m = m * Math::TRS(t->LocalPosition(), t->LocalRotation(), t->LocalScale());
+        ExpectNear(hand->Position(), Vec3(m[3]));
+    }
+}
+
 TEST_F(TransformTest, LocalStampsChangeOnlyWithTheTransformsOwnPlaceInItsParent) {
     auto* parent = GameObject::Create("p")->transform();
     auto* child = GameObject::Create("c", parent)->transform();

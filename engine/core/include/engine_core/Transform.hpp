@@ -72,10 +72,16 @@ public:
 
     // Bumped whenever this transform's world placement changes (by itself or a
     // parent), so physics can follow bodies moved by code, tweens or agents.
-    std::uint64_t ChangeStamp() const { return _stamp; }
+    std::uint64_t ChangeStamp() const {
+        if (!_stampSeen) NoteStampSeen();
+        return _stamp;
+    }
     // Bumped only when this transform's own place in its parent changes (or its parent):
     // unchanged, it sits where it sat in its parent however the parents moved.
-    std::uint64_t LocalChangeStamp() const { return _localStamp; }
+    std::uint64_t LocalChangeStamp() const {
+        if (!_stampSeen) NoteStampSeen();
+        return _localStamp;
+    }
     // The newest stamp given to any transform: unchanged means nothing has moved.
     static std::uint64_t LatestStamp() { return s_epoch; }
 
@@ -87,6 +93,7 @@ private:
     void MarkDirty();
     void MarkMoved();  // this one's local values changed: MarkDirty, and a new local stamp
     void DetachFromParent();
+    void NoteStampSeen() const;
 
     Vec3 _localPosition{0, 0, 0};
     Quat _localRotation{1, 0, 0, 0};
@@ -101,6 +108,11 @@ private:
     mutable bool _scaleDirty = true;
     std::uint64_t _stamp = 1;
     std::uint64_t _localStamp = 1;
+    // Someone read this stamp, or one below, since this transform was last marked; never
+    // set below an unset one. Unset on a transform whose cached values are all dropped, the
+    // subtree below it was marked with it and nobody has looked since: marking it again need
+    // not walk down (every stamp there is already newer than anything a reader has seen).
+    mutable bool _stampSeen = false;
     // One counter for every transform: a stamp is never reused, so a reparented
     // transform can't come back to a stamp physics has already seen.
     static inline std::uint64_t s_epoch = 1;
