@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "Gl.hpp"
@@ -111,6 +113,14 @@ struct Renderer::Impl {
     std::vector<std::pair<GLuint, std::size_t>> cutouts;  // texture, first vertex (6 each)
     Vec2 maskScreen{0, 0};  // the size the interface is authored for
     std::vector<Vec4> solidRects;  // solid interface rectangles square to the screen, lo and hi
+    // The plain-colour ones among them (unclipped), by quad: where no view draws and nothing of the
+    // interface lies under one, the window's clear can give its colour instead of its pixels.
+    struct FillRect {
+        std::size_t quad;
+        Vec4 box;  // lo, hi
+        Color color;
+    };
+    std::vector<FillRect> fillRects;
     std::unordered_map<int, MeshProgram> meshPrograms;
     GLuint skyVao = 0, skyVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
@@ -292,12 +302,14 @@ struct Renderer::Impl {
         maskVerts.clear();
         cutouts.clear();
         solidRects.clear();
+        fillRects.clear();
         if (!ui || ui->quads.empty()) return 0;
         maskScreen = Vec2(ui->screenWidth > 0 ? static_cast<float>(ui->screenWidth) : 0.0f,
                           ui->screenHeight > 0 ? static_cast<float>(ui->screenHeight) : 0.0f);
         std::vector<UiVertex> cut;
         int count = 0;
-        for (const UiQuad& q : ui->quads) {
+        for (std::size_t index = 0; index < ui->quads.size(); ++index) {
+            const UiQuad& q = ui->quads[index];
             if (q.color.a < 0.998f || q.circleRadius > 0) continue;
             if (q.clip.width > 0 && q.clip.height > 0) {
                 bool inside = true;
@@ -313,6 +325,9 @@ struct Renderer::Impl {
             }
             if (cover == GpuTexture::Cover::None) continue;
             if (cover == GpuTexture::Cover::Some) {
+                // A small picture (a letter, an icon) hides too little to pay for walking its cells.
+                const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
+                if (std::abs(d1.x * d3.y - d1.y * d3.x) < 64.0f * 64.0f) continue;
                 // Only its opaque cells, as solid parts of the mask.
                 const std::size_t before = maskVerts.size();
                 const GpuTexture& t = textures.find(q.image.get())->second;
@@ -332,6 +347,7 @@ struct Renderer::Impl {
                     square = square && (std::abs(c.x - lo.x) < 0.01f || std::abs(c.x - hi.x) < 0.01f) &&
                              (std::abs(c.y - lo.y) < 0.01f || std::abs(c.y - hi.y) < 0.01f);
                 if (square) solidRects.push_back(Vec4(lo, hi));
+                if (square && !q.image && q.clip.width <= 0) fillRects.push_back({index, Vec4(lo, hi), q.color});
             }
             UiVertex v[4];
             for (int k = 0; k < 4; ++k) v[k] = {q.corners[k], q.uvs[k], Vec4(1)};
@@ -559,6 +575,24 @@ void Renderer::DrawFrame(int width, int height) {
     // views skip those pixels (the scope's rims and black corners hide half the screen).
     const UiDrawList* ui = _uiSource ? _uiSource() : nullptr;
     _stats.uiOccluders = m.BuildUiMask(ui);
+    // The colour of the interface's largest plain solid fill (the scope's rims): a view that paints
+    // every pixel it draws (a sky gradient behind its meshes) clears the window to it, and the
+    // fill's pixels outside the views and the interface drawn before it are left as cleared.
+    std::optional<Color> fill;
+    {
+        float best = 0;
+        for (const Impl::FillRect& a : m.fillRects) {
+            float area = 0;
+            for (const Impl::FillRect& b : m.fillRects)
+                if (b.color == a.color) area += (b.box.z - b.box.x) * (b.box.w - b.box.y);
+            if (area > best) {
+                best = area;
+                fill = a.color;
+            }
+        }
+    }
+    bool filled = false;                // the window was cleared to `fill`
+    std::vector<glm::ivec4> painted;    // window pixels the views may have drawn (x, y, w, h)
 
     // Gather the scene once per frame.
     std::vector<MeshRenderer*> meshes;
@@ -568,13 +602,20 @@ void Renderer::DrawFrame(int width, int height) {
     Light* sun = RenderSettings::sun.Get();
     if (World::Exists()) {
         World& w = World::Current();
-        for (MeshRenderer* r : w.FindObjectsOfType<MeshRenderer>())
-            if (r->Enabled()) meshes.push_back(r);
-        for (SpriteRenderer* s : w.FindObjectsOfType<SpriteRenderer>())
-            if (s->Enabled()) sprites.push_back(s);
-        for (ParticleSystem* p : w.FindObjectsOfType<ParticleSystem>())
-            if (p->Enabled() && !p->Particles().empty()) particles.push_back(p);
-        lights = w.FindObjectsOfType<Light>();
+        // One walk over the live components (a walk per type cast every component four times).
+        for (Component* c : w.FindObjectsOfType<Component>()) {
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(MeshRenderer)) {
+                if (c->Enabled()) meshes.push_back(static_cast<MeshRenderer*>(c));
+            } else if (type == typeid(SpriteRenderer)) {
+                if (c->Enabled()) sprites.push_back(static_cast<SpriteRenderer*>(c));
+            } else if (type == typeid(ParticleSystem)) {
+                auto* p = static_cast<ParticleSystem*>(c);
+                if (p->Enabled() && !p->Particles().empty()) particles.push_back(p);
+            } else if (type == typeid(Light)) {
+                lights.push_back(static_cast<Light*>(c));
+            }
+        }
         if (!sun || !sun->IsActiveAndEnabled() || sun->type != LightType::Directional) {
             sun = nullptr;
             for (Light* l : lights)
@@ -658,12 +699,15 @@ void Renderer::DrawFrame(int width, int height) {
         // Culled against the part of the view the interface leaves open (in the scope, the lens).
         Mat4 narrow(1.0f);
         bool hidden = false;
+        // The same part in whole pixels (every pixel it touches): what the view draws after its clear.
+        glm::ivec4 drawn(vx, vy, vw, vh);
         {
             const Vec4 open = m.OpenArea(width, height);
             const float x0 = std::max(open.x, static_cast<float>(vx)), x1 = std::min(open.z, static_cast<float>(vx + vw));
             const float y0 = std::max(open.y, static_cast<float>(vy)), y1 = std::min(open.w, static_cast<float>(vy + vh));
             if (x0 >= x1 || y0 >= y1) {
                 hidden = true;
+                drawn = glm::ivec4(vx, vy, 0, 0);
             } else {
                 // Clip space squeezed so the open part spans -1..1.
                 const float nx0 = (x0 - vx) / vw * 2 - 1, nx1 = (x1 - vx) / vw * 2 - 1;
@@ -672,6 +716,8 @@ void Renderer::DrawFrame(int width, int height) {
                 narrow[3][0] = -(nx1 + nx0) / (nx1 - nx0);
                 narrow[1][1] = 2 / (ny1 - ny0);
                 narrow[3][1] = -(ny1 + ny0) / (ny1 - ny0);
+                const int px0 = static_cast<int>(std::floor(x0)), py0 = static_cast<int>(std::floor(y0));
+                drawn = glm::ivec4(px0, py0, static_cast<int>(std::ceil(x1)) - px0, static_cast<int>(std::ceil(y1)) - py0);
             }
         }
         const Frustum frustum = Frustum::FromViewProj(narrow * viewProj);
@@ -821,7 +867,14 @@ void Renderer::DrawFrame(int width, int height) {
         const Color sky = RenderSettings::skyColor;
         glDepthMask(GL_TRUE);
         if (cam.clear == CameraView::Clear::Sky) {
-            glClearColor(sky.r, sky.g, sky.b, 1);
+            // The sky gradient paints every pixel the meshes leave: the clear colour shows only
+            // where the view does not draw, so it can be the interface's fill.
+            if (&cam == clearsWindow && fill && RenderSettings::skyGradient) {
+                glClearColor(fill->r, fill->g, fill->b, fill->a);
+                filled = true;
+            } else {
+                glClearColor(sky.r, sky.g, sky.b, 1);
+            }
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else if (cam.clear == CameraView::Clear::SolidColor) {
             glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
@@ -830,6 +883,10 @@ void Renderer::DrawFrame(int width, int height) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         glEnable(GL_SCISSOR_TEST);
+        glScissor(drawn.x, drawn.y, drawn.z, drawn.w);
+        // What this view may have written: its cleared viewport, or, for the view that clears the
+        // whole window, the part it draws.
+        painted.push_back(&cam == clearsWindow ? drawn : rect);
         if (cam.clear != CameraView::Clear::Nothing) _stats.drawCalls += m.DrawUiMask(width, height, vx, vy, vw, vh);
 
         // Meshes: opaque first, then transparent back to front.
@@ -1073,9 +1130,36 @@ void Renderer::DrawFrame(int width, int height) {
             auto it = m.textures.find(q.image.get());
             return tex == m.white || (it != m.textures.end() && it->second.opaque == GpuTexture::Cover::All);
         };
+        const auto& qs = ui->quads;
+        // The fill's rectangles keep only the parts over pixels a view or the interface before
+        // them may have drawn (each widened by a pixel); the rest already holds their colour.
+        std::vector<char> isFill(filled ? qs.size() : 0, 0);
+        for (const Impl::FillRect& f : m.fillRects)
+            if (filled && f.color == *fill) isFill[f.quad] = 1;
+        auto addFillPieces = [&](std::size_t k) {
+            const UiQuad& q = qs[k];
+            const Vec2 lo = glm::min(glm::min(q.corners[0], q.corners[1]), glm::min(q.corners[2], q.corners[3]));
+            const Vec2 hi = glm::max(glm::max(q.corners[0], q.corners[1]), glm::max(q.corners[2], q.corners[3]));
+            const Vec2 pixel(1.0f / kx, 1.0f / ky);
+            auto piece = [&](Vec2 plo, Vec2 phi) {
+                plo = glm::max(plo - pixel, lo);
+                phi = glm::min(phi + pixel, hi);
+                if (plo.x >= phi.x || plo.y >= phi.y) return;
+                const Vec4 c = q.color.ToVec4();
+                const UiVertex v0{plo, Vec2(0), c}, v1{Vec2(phi.x, plo.y), Vec2(0), c}, v2{phi, Vec2(0), c}, v3{Vec2(plo.x, phi.y), Vec2(0), c};
+                m.uiVerts.insert(m.uiVerts.end(), {v0, v1, v2, v0, v2, v3});
+            };
+            for (const glm::ivec4& r : painted)
+                if (r.z > 0 && r.w > 0) piece(Vec2(r.x / kx, r.y / ky), Vec2((r.x + r.z) / kx, (r.y + r.w) / ky));
+            for (std::size_t e = 0; e < k; ++e) {
+                if (isFill[e]) continue;
+                const UiQuad& o = qs[e];
+                piece(glm::min(glm::min(o.corners[0], o.corners[1]), glm::min(o.corners[2], o.corners[3])),
+                      glm::max(glm::max(o.corners[0], o.corners[1]), glm::max(o.corners[2], o.corners[3])));
+            }
+        };
         // Runs of quads sharing image, clip, mask and opacity go in one draw.
         std::size_t i = 0;
-        const auto& qs = ui->quads;
         while (i < qs.size()) {
             std::size_t j = i;
             const UiQuad& first = qs[i];
@@ -1091,6 +1175,11 @@ void Renderer::DrawFrame(int width, int height) {
                    qs[j].circleCenter == first.circleCenter && qs[j].circleRadius == first.circleRadius &&
                    (j == i || opaque(qs[j]) == solid)) {
                 const UiQuad& q = qs[j];
+                if (!isFill.empty() && isFill[j]) {
+                    addFillPieces(j);
+                    ++j;
+                    continue;
+                }
                 Vec4 c = q.color.ToVec4();
                 const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
                 if (cells && std::abs(d1.x * d3.y - d1.y * d3.x) > 128.0f * 128.0f &&
@@ -1102,6 +1191,11 @@ void Renderer::DrawFrame(int width, int height) {
                 for (int k = 0; k < 4; ++k) v[k] = {q.corners[k], q.uvs[k], c};
                 m.uiVerts.insert(m.uiVerts.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
                 ++j;
+            }
+            if (m.uiVerts.empty()) {  // all of it already there
+                _stats.uiQuads += static_cast<int>(j - i);
+                i = j;
+                continue;
             }
             if (first.clip.width > 0 && first.clip.height > 0) {
                 glEnable(GL_SCISSOR_TEST);

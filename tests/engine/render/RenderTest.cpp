@@ -375,6 +375,58 @@ TEST_F(RenderTest, MeshesWhollyUnderSolidBandsOfTheInterfaceAreNotDrawnAndTheRes
     EXPECT_EQ(renderer.Stats().drawCalls, 3);
 }
 
+TEST_F(RenderTest, SolidBandsLeftToTheWindowClearGiveTheSamePixelsAsDrawnOnes) {
+    // A scope over a sky-gradient view: dark bands over the outer thirds, a half-clear picture
+    // drawn before them across the left band's edge, a tint after them over the right band, a
+    // second view in the top-left corner, and a box across the left band's edge. Plain-colour
+    // bands may come from the window's clear; the same bands as opaque pictures are drawn in full.
+    RenderSettings::skyGradient = true;
+    RenderSettings::skyColor = Color::Blue;
+    RenderSettings::skyHorizonColor = Color::White;
+    const Color rim(0.03f, 0.03f, 0.03f, 1);
+    auto quad = [](Vec2 lo, Vec2 hi, Color c) {
+        UiQuad q;
+        q.corners[0] = lo;
+        q.corners[1] = {hi.x, lo.y};
+        q.corners[2] = hi;
+        q.corners[3] = {lo.x, hi.y};
+        q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
+        q.color = c;
+        return q;
+    };
+    auto white = std::make_shared<Image>();
+    white->width = white->height = 1;
+    white->pixels = {255, 255, 255, 255};
+    auto frame = [&](bool pictureBands) {
+        UiDrawList list;
+        list.screenWidth = kW;
+        list.screenHeight = kH;
+        list.quads.push_back(quad({kW / 3.0f - 12, 10}, {kW / 3.0f + 12, 50}, Color(1, 0, 0, 0.5f)));
+        std::vector<UiQuad> bands = {quad({-10, -10}, {kW / 3.0f, kH + 10.0f}, rim),
+                                     quad({2 * kW / 3.0f, -10}, {kW + 10.0f, kH + 10.0f}, rim)};
+        for (UiQuad& b : bands) {
+            if (pictureBands) b.image = white;
+            list.quads.push_back(b);
+        }
+        list.quads.push_back(quad({2 * kW / 3.0f - 8, 60}, {kW - 20.0f, 90}, Color(1, 1, 1, 0.5f)));
+        renderer.SetUiSource([list] { return &list; });
+        return Draw();
+    };
+    Box({0, 1, 0}, Color::Red)->transform()->SetLocalScale({2.2f, 0.5f, 0.5f});
+    views = {main, CameraView::Perspective({0, 1, -5}, {0, 0, 0}, 30, {0, 0.75f, 0.25f, 0.25f}, 1)};
+    const Image cleared = frame(false), drawn = frame(true);
+    ASSERT_EQ(cleared.pixels.size(), drawn.pixels.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < cleared.pixels.size(); k += 4)
+        differ += cleared.pixels[k] != drawn.pixels[k] || cleared.pixels[k + 1] != drawn.pixels[k + 1] ||
+                  cleared.pixels[k + 2] != drawn.pixels[k + 2];
+    EXPECT_EQ(differ, 0) << "pixels that differ between the cleared and the drawn bands";
+    ExpectNear(At(cleared, {10, 20}), {8, 8, 8}, 0, "band");
+    ExpectNear(At(cleared, {kW / 3 - 6, 30}), {8, 8, 8}, 0, "band over the picture before it");
+    ExpectNear(At(cleared, {10, kH - 10}), {8, 8, 8}, 0, "band over the second view");
+    ExpectNear(At(cleared, {kW - 30, 75}), {131, 131, 131}, 2, "the tint after it blends over the band");
+}
+
 TEST_F(RenderTest, ALargePictureLeavesOutOnlyItsClearPartsAndHidesTheViewUnderItsOpaqueOnes) {
     // A lens-like picture: clear in the middle, a half-dark ring, black beyond.
     auto lens = std::make_shared<Image>();

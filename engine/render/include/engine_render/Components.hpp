@@ -27,7 +27,7 @@ struct Material {
 };
 
 // Draws a mesh (a primitive or a loaded one) with a material.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     PrimitiveType primitive = PrimitiveType::Box;
     std::string meshPath;  // content mesh; wins over `primitive` when set
@@ -47,7 +47,7 @@ private:
 enum class LightType { Directional = 0, Point = 1 };
 
 // The sun (shines along its transform's forward direction) or a lamp (a point light with a range).
-class Light : public Component {
+class Light final : public Component {
 public:
     LightType type = LightType::Directional;
     Color color = Color::White;
@@ -57,7 +57,7 @@ public:
 };
 
 // A camera-facing quad in the world (kill badges, markers). Size in world units.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
     std::shared_ptr<const Image> sprite;  // null: plain colour
     std::string spritePath;

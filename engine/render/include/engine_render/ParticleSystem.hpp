@@ -20,7 +20,7 @@ struct Particle {
     float size = 1;
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
 public:
     ParticlePreset preset = ParticlePreset::Custom;  // applied on Awake when not Custom
     float duration = 1.0f;        // seconds of emission per cycle
