@@ -4,7 +4,7 @@
 # type registrations; SOURCES are extra source files compiled in.
 set(LS_FUZZ_TARGETS
   storvik_decode remote_values content_json config_asset remote_apply confivo_cache
-  script settings_rows picture font rich_text)
+  script settings_rows picture font rich_text json_reader)
 
 set(LS_FUZZ_storvik_decode_SOURCE StorvikDecodeFuzz.cpp)
 set(LS_FUZZ_storvik_decode_DEPS modules_storage)
@@ -30,6 +30,8 @@ set(LS_FUZZ_font_SOURCE FontFuzz.cpp)
 set(LS_FUZZ_font_DEPS engine_ui)
 set(LS_FUZZ_rich_text_SOURCE RichTextFuzz.cpp)
 set(LS_FUZZ_rich_text_DEPS engine_ui)
+set(LS_FUZZ_json_reader_SOURCE JsonReaderFuzz.cpp)
+set(LS_FUZZ_json_reader_DEPS engine_data nlohmann_json::nlohmann_json)
 
 # The game's type registrations as a library: the content tools' own when the
 # app is built, else the same source built here (the sanitizer pass builds no app).

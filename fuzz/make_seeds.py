@@ -154,3 +154,15 @@ put("font", tiny_font(with_gpos=False))
 for s in ("<b>Bold</b> <color=#ff0000>red</color> <size=40>big</size>", "<color=yellow><b>x", "<size=1e39>a</size>",
           "<" * 1000 + ">" * 1000, "\xff\xfe<b>\xc3"):
     put("rich_text", s.encode("latin-1") if "\xff" in s else s)
+
+# The fast JSON reader against nlohmann: shipped files of every kind, and the corners
+# where the two could part (number kinds and ranges, escapes, surrogates, duplicates).
+for f in [*sorted((CONTENT / "Configs").glob("*.json"))[:4], *sorted((CONTENT / "Levels").glob("*.json"))[:2],
+          *sorted((CONTENT / "Scenes").glob("*.json"))[:1]]:
+    put("json_reader", f.read_bytes())
+for s in ('{"a":1,"a":2}', '[0,-0,0.0,-0.0,1e2,1E+2,1e-400,1e400,123456789012345678901234567890]',
+          '[9223372036854775807,9223372036854775808,18446744073709551615,18446744073709551616,-9223372036854775808,'
+          '-9223372036854775809]', '["\\u00e9\\ud83d\\ude00","\\ud800","\\/\\b\\f\\n\\r\\t","\xc3\xa9\xf0\x9f\x98\x80"]',
+          '\xef\xbb\xbf{}', ' [1 , 2 ] ', '[01]', '[1.]', '[.5]', '[-]', '{"a" 1}', '[true,false,null,tru]',
+          "[" * 70 + "]" * 70, '"\x01"', '{"k":[{"x":{"y":[]}}]}'):
+    put("json_reader", s.encode("latin-1") if any(ord(c) > 127 for c in s) else s)
