@@ -156,6 +156,11 @@ std::unique_ptr<SettingsStore::Impl> SettingsStore::Impl::Open(const std::string
                                                                const SettingsOptions& options) {
     auto impl = std::make_unique<SettingsStore::Impl>();
     impl->location = location;
+    // A new file holds nothing yet: making it (the switch to WAL, the table) needs no trip
+    // to the disk, at a third of a millisecond or more a sync, six of them on a first start.
+    std::error_code sizeError;
+    const bool fresh = file && (std::filesystem::file_size(location, sizeError) == 0 || sizeError);
+    const char* syncMode = options.syncEveryWrite ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(location.c_str(), &impl->db, flags, nullptr) != SQLITE_OK) {
         impl->Fail("can't open");
@@ -163,6 +168,7 @@ std::unique_ptr<SettingsStore::Impl> SettingsStore::Impl::Open(const std::string
     sqlite3_extended_result_codes(impl->db, 1);
     sqlite3_busy_timeout(impl->db, options.busyTimeoutMs);
     if (file) {
+        if (fresh) impl->Exec("PRAGMA synchronous=OFF");
         // The first statement reads the header, so a file that isn't a database fails here.
         sqlite3_stmt* stmt = impl->Prepare("PRAGMA journal_mode=WAL");
         const bool stepped = sqlite3_step(stmt) == SQLITE_ROW;
@@ -175,10 +181,11 @@ std::unique_ptr<SettingsStore::Impl> SettingsStore::Impl::Open(const std::string
             Log::Warning("settings database '" + location + "': WAL mode unavailable, using " +
                          (mode.empty() ? "default" : mode) + " journal");
         }
-        impl->Exec(options.syncEveryWrite ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        if (!fresh) impl->Exec(syncMode);
     }
     impl->Exec("CREATE TABLE IF NOT EXISTS settings ("
                "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+    if (fresh) impl->Exec(syncMode);
     impl->has = impl->Prepare("SELECT 1 FROM settings WHERE key = ?1");
     impl->get = impl->Prepare("SELECT kind, value FROM settings WHERE key = ?1");
     impl->upsert = impl->Prepare("INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
