@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
@@ -9,8 +10,12 @@
 namespace engine {
 
 bool UiGroupsInteractable(const GameObject& object) {
+    // Every button asks this every frame, up its whole chain of parents: no list is made,
+    // and the exact type test (CanvasGroup is final) costs a fraction of a cast.
     for (const Transform* t = object.transform(); t; t = t->Parent()) {
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+        for (const auto& c : t->gameObject()->Components()) {
+            if (typeid(*c) != typeid(CanvasGroup) || c->DestroyQueued()) continue;
+            const auto* g = static_cast<const CanvasGroup*>(c.get());
             if (!g->Enabled()) continue;
             if (!g->interactable) return false;
             if (g->ignoreParentGroups) return true;

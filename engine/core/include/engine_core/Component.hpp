@@ -48,6 +48,7 @@ public:
     Transform* transform() const;
 
     bool Enabled() const { return _enabled; }
+    bool DestroyQueued() const { return _destroyQueued; }  // Destroy() was called; gone at the frame's end
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
 

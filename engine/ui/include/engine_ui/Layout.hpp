@@ -81,7 +81,8 @@ private:
 };
 
 // Opacity and input for a subtree; nested groups multiply alpha and AND the flags.
-class CanvasGroup : public Component {
+// Final: the UI finds groups by exact type every frame.
+class CanvasGroup final : public Component {
 public:
     float alpha = 1.0f;
     bool interactable = true;
