@@ -243,8 +243,7 @@ struct Reader {
 };
 
 template <class T>
-std::optional<T> Parse(std::string_view text, std::string* error) {
-    Json j = engine::ReadJson(text);
+std::optional<T> ParseTree(const Json& j, std::string* error) {
     auto fail = [&](std::string why) -> std::optional<T> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -259,6 +258,11 @@ std::optional<T> Parse(std::string_view text, std::string* error) {
         return fail(e.what());
     }
     return out;
+}
+
+template <class T>
+std::optional<T> Parse(std::string_view text, std::string* error) {
+    return ParseTree<T>(engine::ReadJson(text), error);
 }
 
 // ---- unknown keys
@@ -318,6 +322,8 @@ std::string ToJson(const ProgressDataList& list) { return Dump(list); }
 std::optional<Database> DatabaseFromJson(std::string_view text, std::string* error) {
     return Parse<Database>(text, error);
 }
+
+std::optional<Database> DatabaseFromTree(const Json& tree, std::string* error) { return ParseTree<Database>(tree, error); }
 
 std::optional<DatabaseSerialize> DatabaseSerializeFromJson(std::string_view text, std::string* error) {
     return Parse<DatabaseSerialize>(text, error);

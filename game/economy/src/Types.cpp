@@ -57,7 +57,7 @@ void RegisterEconomyTypes() {
             "database",
             [](DatabaseConfig& c, const engine::Json& j, engine::LoadContext& ctx) {
                 std::string error;
-                auto parsed = DatabaseFromJson(j.dump(), &error);
+                auto parsed = DatabaseFromTree(j, &error);
                 if (!parsed) ctx.Fail(error);
                 c.database = std::move(*parsed);
             },

@@ -6,6 +6,7 @@
 // name, in declaration order, base fields first. Reading is tolerant: keys in
 // any order, unknown keys ignored, a missing key leaves the field's default.
 #include <algorithm>
+#include <nlohmann/json_fwd.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -152,6 +153,8 @@ std::string ToJson(const ProgressDataList& list);
 // not JSON of the record: not JSON at all, not an object, or a field of the
 // wrong kind. Missing and unknown keys are not errors.
 std::optional<Database> DatabaseFromJson(std::string_view text, std::string* error = nullptr);
+// The same from a tree already read (a content file's field): no writing out and reading back.
+std::optional<Database> DatabaseFromTree(const nlohmann::json& tree, std::string* error = nullptr);
 std::optional<DatabaseSerialize> DatabaseSerializeFromJson(std::string_view text, std::string* error = nullptr);
 std::optional<ProgressDataList> ProgressDataListFromJson(std::string_view text, std::string* error = nullptr);
 
