@@ -48,22 +48,33 @@ TypeInfo& TypeRegistry::Add(TypeInfo info) {
     for (auto& t : _types)
         if (t->name == info.name || t->type == info.type) {
             *t = std::move(info);
+            Index();  // a replacement may change a name or a type: rare, index again
             return *t;
         }
     _types.push_back(std::make_unique<TypeInfo>(std::move(info)));
+    const TypeInfo* added = _types.back().get();
+    _byName.emplace(added->name, added);  // an earlier type of the same name or type stays first
+    _byType.emplace(added->type, added);
     return *_types.back();
 }
 
+void TypeRegistry::Index() {
+    _byName.clear();
+    _byType.clear();
+    for (const auto& t : _types) {
+        _byName.emplace(t->name, t.get());
+        _byType.emplace(t->type, t.get());
+    }
+}
+
 const TypeInfo* TypeRegistry::Find(const std::string& name) const {
-    for (const auto& t : _types)
-        if (t->name == name) return t.get();
-    return nullptr;
+    auto it = _byName.find(name);
+    return it == _byName.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {
-    for (const auto& t : _types)
-        if (t->type == type) return t.get();
-    return nullptr;
+    auto it = _byType.find(type);
+    return it == _byType.end() ? nullptr : it->second;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -106,7 +107,11 @@ public:
     TypeInfo& Add(TypeInfo info);  // replaces a type of the same name
 
 private:
+    void Index();
     std::vector<std::unique_ptr<TypeInfo>> _types;
+    // Looked up for every component and record read: the first of each name and type.
+    std::unordered_map<std::string, const TypeInfo*> _byName;
+    std::unordered_map<std::type_index, const TypeInfo*> _byType;
 };
 
 // Whole objects to and from JSON through their tables.
