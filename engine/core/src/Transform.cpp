@@ -150,6 +150,7 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent || parent == this) return;
     if (parent && parent->IsChildOf(this)) return;  // no cycles
+    ++s_hierarchy;
     Vec3 wp = Position();
     Quat wr = Rotation();
     Vec3 ws = LossyScale();

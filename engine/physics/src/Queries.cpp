@@ -28,6 +28,8 @@ PhysicsScene* SyncedScene() {
 
 void Physics::SyncAsQueryWould() { SyncedScene(); }
 
+std::uint64_t Physics::CollidersAdded() { return PhysicsScene::collidersAdded; }
+
 namespace {
 
 bool HitTriggers(QueryTriggerInteraction q) {

@@ -110,6 +110,7 @@ PhysicsScene::~PhysicsScene() {
 
 void PhysicsScene::AddCollider(Collider* c) {
     if (c->_state) return;
+    ++collidersAdded;
     _membersDirty = true;
     auto cs = std::make_unique<ColliderState>();
     cs->owner = c;

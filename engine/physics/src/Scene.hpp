@@ -169,6 +169,7 @@ public:
     static Vec3& StoredAngular(Rigidbody* rb) { return rb->_angularVelocity; }
     bool Syncing() const { return _syncing; }
 
+    static inline std::uint64_t collidersAdded = 0;  // every scene's AddCollider calls
     static inline std::uint32_t layerMatrix[32] = {
         0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
         0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,

@@ -9,6 +9,19 @@ namespace game {
 
 using namespace engine;
 
+CivilianController::~CivilianController() { std::erase(s_all, this); }
+
+const std::vector<Ref<Collider>>& CivilianController::Colliders() {
+    const std::uint64_t added = Physics::CollidersAdded(), hierarchy = Transform::HierarchyStamp();
+    if (added != _collidersAt || hierarchy != _hierarchyAt || _colliders.empty()) {
+        _collidersAt = added;
+        _hierarchyAt = hierarchy;
+        _colliders.clear();
+        for (Collider* c : gameObject()->GetComponentsInChildren<Collider>(true)) _colliders.emplace_back(c);
+    }
+    return _colliders;
+}
+
 void CivilianController::Awake() {
     _animator = GetComponent<Animator>();
     _rigidbodies.clear();

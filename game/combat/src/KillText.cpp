@@ -1,9 +1,12 @@
 #include "game_combat/KillText.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_physics/Collider.hpp"
 #include "engine_tween/Tween.hpp"
 #include "game_combat/EnemyController.hpp"
 #include "game_combat/EnemyParts.hpp"
@@ -86,12 +89,49 @@ ShotClassification ClassifyShot(const std::vector<RaycastHit>& hits) {
     return out;
 }
 
+namespace {
+constexpr float kShotRange = 200.0f;
+}  // namespace
+
 std::vector<RaycastHit> CastShot(const Vec3& origin, const Vec3& direction) {
     std::vector<RaycastHit> hits;
-    Physics::RaycastNonAlloc(origin, direction, hits, 20, 200.0f);
+    Physics::RaycastNonAlloc(origin, direction, hits, 20, kShotRange);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     hits.erase(std::remove_if(hits.begin(), hits.end(), [](const RaycastHit& h) { return h.collider == nullptr; }), hits.end());
     return hits;
+}
+
+bool ShotMayStrike(const Vec3& origin, const Vec3& direction, const std::vector<Ref<Collider>>& colliders) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f)) return false;  // no ray: the cast hits nothing either
+    const Vec3 dir = direction / len;
+    for (const Ref<Collider>& ref : colliders) {
+        Collider* c = ref.Get();
+        if (!c || !c->Enabled() || !c->gameObject()->ActiveInHierarchy()) continue;  // out of the world
+        const int layer = c->gameObject()->layer;
+        if (layer >= 0 && layer < 32 && !((static_cast<unsigned>(Physics::DefaultRaycastLayers) >> layer) & 1u)) continue;
+        Transform* t = c->transform();
+        const Vec3 s = glm::abs(t->LossyScale());
+        const float grow = std::max({s.x, s.y, s.z});
+        float r = 0;
+        // The same sizes the physics world builds the shapes from.
+        switch (c->Shape()) {
+            case ColliderShape::Box: r = 0.5f * glm::length(static_cast<BoxCollider*>(c)->size * s); break;
+            case ColliderShape::Sphere: r = std::fabs(static_cast<SphereCollider*>(c)->radius) * grow; break;
+            case ColliderShape::Capsule: {
+                auto* cap = static_cast<CapsuleCollider*>(c);
+                r = std::max(std::fabs(cap->radius), 0.5f * std::fabs(cap->height)) * grow;
+                break;
+            }
+            case ColliderShape::Mesh: return true;  // no cheap bound
+        }
+        r = r * 1.01f + 0.05f;  // wide of rounding and margins
+        const Vec3 at = t->TransformPoint(c->center);
+        const float along = std::clamp(glm::dot(at - origin, dir), 0.0f, kShotRange);
+        const Vec3 off = at - (origin + dir * along);
+        if (glm::dot(off, off) <= r * r) return true;
+    }
+    return false;
 }
 
 }  // namespace game

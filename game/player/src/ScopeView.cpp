@@ -258,14 +258,27 @@ void ScopeOverlay::UpdateCivilianWarning() {
     bool civilian = false;
     if (Character* c = _character.Get())
         if (engine::Camera* cam = c->firstPersonCamera.Get(); cam && cam->gameObject()->ActiveInHierarchy()) {
-            // The very ray a shot would take now.
+            // The very ray a shot would take now; cast only when it passes near a civilian
+            // (most frames, and every level without one, it passes nowhere near).
             engine::Ray ray = cam->ViewportPointToRay(engine::Vec3(0.5f, 0.5f, 0));
-            for (const engine::RaycastHit& hit : CastShot(ray.origin, ray.direction))
-                if (auto* person = dynamic_cast<CivilianController*>(BaseShootable::Find(hit.gameObject()));
-                    person && !person->IsTrigger()) {
-                    civilian = true;
+            bool near = false;
+            for (CivilianController* p : CivilianController::All())
+                if (!p->IsTrigger() && p->gameObject()->ActiveInHierarchy() &&
+                    ShotMayStrike(ray.origin, ray.direction, p->Colliders())) {
+                    near = true;
                     break;
                 }
+            if (near) {
+                for (const engine::RaycastHit& hit : CastShot(ray.origin, ray.direction))
+                    if (auto* person = dynamic_cast<CivilianController*>(BaseShootable::Find(hit.gameObject()));
+                        person && !person->IsTrigger()) {
+                        civilian = true;
+                        break;
+                    }
+            } else if (glm::length(ray.direction) > 1e-12f) {
+                // The physics world catches up as the cast would have made it.
+                engine::Physics::SyncAsQueryWould();
+            }
         }
     if (engine::UiText* w = _civilianWarning.Get()) {
         engine::GameObject* plate = w->transform()->Parent()->gameObject();

@@ -75,3 +75,58 @@ TEST_F(CombatFixture, BadgeRisesGrowsFadesAndIsGoneAfterOneAndAHalfSeconds) {
     EXPECT_THROW(badge = ShowKillText(TemplateRef{"Effects/KillText"}, Vec3(0.0f), static_cast<KillTextType>(7), nullptr),
                  std::out_of_range);
 }
+
+// The scope's civilian warning casts only when the shot ray passes near a civilian. The near
+// test must never miss a civilian the cast would strike, whatever the pose: dancing, thrown
+// as a ragdoll, a hidden part, or a collider added to the figure after the list was taken.
+TEST_F(CombatFixture, ShotMayStrikeNeverMissesACivilianTheShotWouldStrike) {
+    GameObject* go = SceneLoader::Instantiate("Characters/Civilian_Dancer");
+    go->transform()->SetPosition(Vec3(0, 0, 10));
+    auto* civ = go->GetComponent<CivilianController>();
+    ASSERT_NE(civ, nullptr);
+    ASSERT_FALSE(civ->Colliders().empty());
+    world.RunSeconds(1.5f);
+    auto struck = [&](const Vec3& from, const Vec3& dir) {
+        for (const RaycastHit& h : CastShot(from, dir))
+            if (BaseShootable::Find(h.gameObject()) == civ) return true;
+        return false;
+    };
+    // Rays from a firing spot fanned across the figure and well wide of it.
+    auto sweep = [&](const char* pose, int& struckCount, int& clearCount) {
+        const Vec3 from(0.3f, 1.5f, -5);
+        for (int i = -20; i <= 20; ++i)
+            for (int j = -12; j <= 12; ++j) {
+                const Vec3 target = Vec3(0.15f * static_cast<float>(i), 1.0f + 0.15f * static_cast<float>(j), 10);
+                const Vec3 dir = glm::normalize(target - from);
+                const bool may = ShotMayStrike(from, dir, civ->Colliders());
+                if (struck(from, dir)) {
+                    ++struckCount;
+                    EXPECT_TRUE(may) << pose << ": a struck civilian was judged clear, ray " << i << "," << j;
+                }
+                clearCount += may ? 0 : 1;
+            }
+    };
+    int struckCount = 0, clearCount = 0;
+    sweep("dancing", struckCount, clearCount);
+    EXPECT_GT(struckCount, 20);
+    EXPECT_GT(clearCount, 500) << "the near test passes every ray";
+    // Thrown by a blast: the limbs fly off the figure's root.
+    civ->SetKinematic(false);
+    for (auto* rb : go->GetComponentsInChildren<Rigidbody>()) rb->SetVelocity(Vec3(1.5f, 3, 0.5f));
+    world.RunSeconds(0.4f);
+    struckCount = 0;
+    sweep("thrown", struckCount, clearCount);
+    EXPECT_GT(struckCount, 5);
+    // A hidden part is out of the world; a new part counts at once.
+    auto* extra = GameObject::Create("Sign", go->transform());
+    extra->transform()->SetPosition(Vec3(2.5f, 2.5f, 10));
+    auto* box = extra->AddComponent<BoxCollider>();
+    const Vec3 at = glm::normalize(Vec3(2.5f, 2.5f, 10) - Vec3(2.5f, 2.5f, 0));
+    EXPECT_TRUE(ShotMayStrike(Vec3(2.5f, 2.5f, 0), at, civ->Colliders())) << "the new part was not seen";
+    extra->SetActive(false);
+    EXPECT_FALSE(ShotMayStrike(Vec3(2.5f, 2.5f, 0), at, civ->Colliders()));
+    extra->SetActive(true);
+    box->transform()->SetLocalScale(Vec3(1, 1, 1));
+    extra->layer = kIgnoreRaycastLayer;  // the shot skips that layer
+    EXPECT_FALSE(ShotMayStrike(Vec3(2.5f, 2.5f, 0), at, civ->Colliders()));
+}

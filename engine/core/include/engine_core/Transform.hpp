@@ -84,6 +84,8 @@ public:
     }
     // The newest stamp given to any transform: unchanged means nothing has moved.
     static std::uint64_t LatestStamp() { return s_epoch; }
+    // Bumped whenever any transform gets another parent.
+    static std::uint64_t HierarchyStamp() { return s_hierarchy; }
 
     const char* TypeName() const override { return "Transform"; }
 
@@ -116,6 +118,7 @@ private:
     // One counter for every transform: a stamp is never reused, so a reparented
     // transform can't come back to a stamp physics has already seen.
     static inline std::uint64_t s_epoch = 1;
+    static inline std::uint64_t s_hierarchy = 1;
 };
 
 }  // namespace engine

@@ -93,6 +93,9 @@ public:
     // as it would for a ray here (a caller that skips a ray it no longer needs keeps the
     // world's state exactly as it was with the ray).
     static void SyncAsQueryWould();
+    // Bumped whenever a collider enters a physics world (created, shown or enabled): a
+    // list of the colliders below an object, taken when it last moved, is still whole.
+    static std::uint64_t CollidersAdded();
 
     // While one is open, queries catch up with moved objects only at the first of
     // them: for a run of queries with nothing changed in between (an aim check

@@ -54,6 +54,10 @@ ShotClassification ClassifyShot(const std::vector<engine::RaycastHit>& hits);
 
 // The shot ray: at most 20 hits up to 200 units on the default ray-cast layers, nearest first.
 std::vector<engine::RaycastHit> CastShot(const engine::Vec3& origin, const engine::Vec3& direction);
+// Whether that ray could strike one of these colliders: false only when each of them is out
+// of the world, on a layer the ray skips or clear of the ray by its bounding sphere.
+bool ShotMayStrike(const engine::Vec3& origin, const engine::Vec3& direction,
+                   const std::vector<engine::Ref<engine::Collider>>& colliders);
 
 // Spawns the badge template at position (enemy root) facing the camera; null for None or a missing template.
 KillTextController* ShowKillText(const engine::TemplateRef& badgeTemplate, engine::Vec3 position, KillTextType kind,
