@@ -14,6 +14,7 @@
 #include "game_combat/CivilianController.hpp"
 #include "game_combat/EnemyController.hpp"
 #include "game_combat/Gadgets.hpp"
+#include "game_combat/KillText.hpp"
 #include "game_combat/Props.hpp"
 #include "game_flow/GameManager.hpp"
 #include "game_player/Cameras.hpp"
@@ -51,6 +52,18 @@ bool IsCivilian(const BaseShootable* s) { return s && dynamic_cast<const game::C
 // A shot goes through every body on its ray, not only the first: a civilian anywhere along
 // the line from `from` through `point` (behind the target too) would be hit.
 bool CivilianOnLine(const Vec3& from, const Vec3& direction) {
+    // Most lines pass nowhere near a civilian: no cast then (the world catches up as the
+    // cast would have made it).
+    bool near = false;
+    for (game::CivilianController* person : game::CivilianController::All())
+        if (game::ShotMayStrike(from, direction, person->Colliders())) {
+            near = true;
+            break;
+        }
+    if (!near) {
+        if (glm::length(direction) > 1e-12f) Physics::SyncAsQueryWould();
+        return false;
+    }
     for (const auto& h : Physics::RaycastAll(from, direction, kRange))
         if (IsCivilian(BaseShootable::Find(h.gameObject()))) return true;
     return false;
