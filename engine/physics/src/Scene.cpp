@@ -1066,8 +1066,14 @@ Vec3 VelocityOf(const ColliderState* cs) {
 
 void PhysicsScene::Dispatch() {
     std::unordered_map<PairKey, Pair, PairHash> triggers;
-    auto fresh = std::make_unique<ContactSet>();
-    auto& contacts = fresh->pairs;
+    // Most steps find the very pairs of the step before: then there is no enter call to
+    // make and the set stays as it is. Only a step with a new pair, or one where a pair
+    // parted, builds the set afresh, in manifold order, as every step did: the enter calls
+    // come in the order of that set.
+    ++_dispatchStep;
+    _touches.clear();
+    bool changed = false;
+    std::size_t stillTouching = 0;
     int n = _dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
@@ -1090,18 +1096,36 @@ void PhysicsScene::Dispatch() {
             triggers.try_emplace(key, Pair{Ref<Collider>(c0->owner), Ref<Collider>(c1->owner)});
         } else {
             bool swap = c1->owner->InstanceId() < c0->owner->InstanceId();
-            Contact p{c0->owner, c1->owner};
-            p.point = ToVec(touching->getPositionWorldOnB());
-            p.normal = ToVec(touching->m_normalWorldOnB);  // from body1 towards body0
-            p.velA = VelocityOf(c0);
-            p.velB = VelocityOf(c1);
-            if (swap) {
+            PairKey key = swap ? PairKey{c1->owner->InstanceId(), c0->owner->InstanceId()}
+                               : PairKey{c0->owner->InstanceId(), c1->owner->InstanceId()};
+            _touches.push_back(Touch{key, c0, c1, touching, swap});
+            if (changed) continue;
+            auto it = _contacts->pairs.find(key);
+            if (it == _contacts->pairs.end()) {
+                changed = true;
+            } else if (it->second.seenInStep != _dispatchStep) {
+                it->second.seenInStep = _dispatchStep;
+                ++stillTouching;
+            }
+        }
+    }
+    if (stillTouching != _contacts->pairs.size()) changed = true;  // a pair parted
+    std::unique_ptr<ContactSet> fresh;
+    if (changed) {
+        fresh = std::make_unique<ContactSet>();
+        for (const Touch& t : _touches) {
+            Contact p{t.c0->owner, t.c1->owner};
+            p.point = ToVec(t.point->getPositionWorldOnB());
+            p.normal = ToVec(t.point->m_normalWorldOnB);  // from body1 towards body0
+            p.velA = VelocityOf(t.c0);
+            p.velB = VelocityOf(t.c1);
+            if (t.swap) {
                 std::swap(p.a, p.b);
                 std::swap(p.velA, p.velB);
                 p.normal = -p.normal;
             }
-            PairKey key{p.a->InstanceId(), p.b->InstanceId()};
-            contacts.try_emplace(key, p);
+            p.seenInStep = _dispatchStep;
+            fresh->pairs.try_emplace(t.key, p);
         }
     }
 
@@ -1115,11 +1139,13 @@ void PhysicsScene::Dispatch() {
         if (!_triggerPairs.count(k)) calls.push_back({true, true, p});
     for (auto& [k, p] : _triggerPairs)
         if (!triggers.count(k)) calls.push_back({false, true, p});
-    for (auto& [k, p] : contacts)
-        if (!_contacts->pairs.count(k))
-            calls.push_back({true, false, Pair{Ref<Collider>(p.a), Ref<Collider>(p.b), p.point, p.normal, p.velA, p.velB}});
+    if (fresh) {
+        for (auto& [k, p] : fresh->pairs)
+            if (!_contacts->pairs.count(k))
+                calls.push_back({true, false, Pair{Ref<Collider>(p.a), Ref<Collider>(p.b), p.point, p.normal, p.velA, p.velB}});
+        _contacts = std::move(fresh);
+    }
     _triggerPairs = std::move(triggers);
-    _contacts = std::move(fresh);
 
     for (Call& call : calls) {
         // Handlers may hide or destroy either side at once: look both up before every call.

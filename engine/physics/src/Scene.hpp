@@ -135,6 +135,7 @@ struct Contact {
     Collider* b = nullptr;
     Vec3 point{0, 0, 0}, normal{0, 0, 0};  // normal from b towards a
     Vec3 velA{0, 0, 0}, velB{0, 0, 0};
+    std::uint64_t seenInStep = 0;  // the last step that found the pair still touching
 };
 
 class PhysicsScene {
@@ -227,6 +228,16 @@ private:
         std::pmr::unordered_map<PairKey, Contact, PairHash> pairs{&arena};
     };
     std::unique_ptr<ContactSet> _contacts = std::make_unique<ContactSet>();
+    // This step's touching pairs before they go into a set (kept for its capacity).
+    struct Touch {
+        PairKey key;
+        ColliderState* c0;
+        ColliderState* c1;
+        const btManifoldPoint* point;
+        bool swap;
+    };
+    std::vector<Touch> _touches;
+    std::uint64_t _dispatchStep = 0;
 };
 
 // KeyOf's comparison without building a key: queries run it for every collider,

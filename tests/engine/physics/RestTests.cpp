@@ -1,6 +1,8 @@
 // Bodies at rest: a sleeping body is skipped by the step's motion prediction, so it
 // must still be where it lay for queries, stay put to the bit, and wake on a push or
 // when something lands on it. Contacts: enter once per touch, again after parting.
+#include <algorithm>
+
 #include "PhysicsFixture.hpp"
 
 namespace physics_test {
@@ -119,6 +121,25 @@ TEST_F(RestTest, AContactCallsEnterOncePerTouchAndAgainAfterParting) {
     crate->transform()->SetPosition(Vec3(3, 2, 0));  // lifted off: the touch ends
     world.RunSeconds(2);
     EXPECT_EQ(log, (std::vector<std::string>{"floor hit crate", "floor hit crate"}));
+}
+
+// The touching set is kept from step to step while it stays the same: a pair that parts
+// while others keep touching must still leave it, so that touching again calls enter again.
+TEST_F(RestTest, OnePairPartingWhileOthersKeepTouchingCallsEnterAgainOnlyForIt) {
+    std::vector<std::string> log;
+    auto* floor = Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    floor->gameObject()->AddComponent<Counter>()->log = &log;
+    Rigidbody* a = Crate("a", Vec3(-3, 0.6f, 0));
+    Rigidbody* b = Crate("b", Vec3(3, 0.6f, 0));
+    world.RunSeconds(3);
+    ASSERT_TRUE(a->IsSleeping() && b->IsSleeping());
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"floor hit a", "floor hit b"}));
+    log.clear();
+    b->transform()->SetPosition(Vec3(3, 1.6f, 0));  // lifted off: that touch ends, a's stays
+    world.Frame(0.02f);
+    world.RunSeconds(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"floor hit b"}));
 }
 
 TEST_F(RestTest, DestroyingTheOtherSideFromAContactIsSafe) {
