@@ -58,15 +58,24 @@ GLuint BuildProgram(const char* name, const char* vs, const char* fs) {
 // What changes slowly across a surface (the hemisphere of sky and ground light, the sun's angle,
 // the rim of sky light on silhouettes) is lit per vertex; per pixel come the surface pattern, the
 // shadow map, lamps (their pools are smaller than a wall) and exponential-squared fog.
+// What differs from mesh to mesh comes per instance (the layout of `Instance` in Renderer.cpp),
+// so a run of meshes alike is one draw.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec3 iEmission;
+layout(location = 12) in vec3 iObjScale;
+layout(location = 13) in vec3 iObjOffset;  // where a piece of a box sits in the whole, in metres
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform vec3 uObjScale;
-uniform vec3 uObjOffset;   // where a piece of a box sits in the whole, in metres
 uniform mat4 uShadowMat;
 uniform float uShadowBias; // about a shadow map texel, in world units
 uniform vec3 uCamPos;
@@ -75,6 +84,8 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
 out vec3 vRel;      // world position less the eye
+flat out vec4 vColor;
+flat out vec3 vEmission;
 #if TEXTURED
 out vec2 vUv;
 #endif
@@ -92,13 +103,15 @@ out vec3 vNormal;
 #endif
 #endif
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vRel = w.xyz - uCamPos;
+    vColor = iColor;
+    vEmission = iEmission;
 #if TEXTURED
     vUv = aUv;
 #endif
 #if !UNLIT
-    vec3 n = normalize(uNormalMat * aNormal);
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
 #if LAMPS || DETAIL == 5
     vNormal = n;
 #endif
@@ -108,7 +121,7 @@ void main() {
     vSunRim = vec2(max(dot(n, -uSunDir), 0.0), rim * rim * rim * (1.0 - 0.9 * abs(n.y)));
 #if DETAIL
     // Object space in metres: patterns stay on the object and keep their size on scaled boxes.
-    vec3 p = aPos * uObjScale + uObjOffset;
+    vec3 p = aPos * iObjScale + iObjOffset;
     vec3 a = abs(aNormal);
     bool x = a.x >= a.y && a.x >= a.z;
     bool z = !x && a.z >= a.y;
@@ -145,8 +158,8 @@ in vec3 vNormal;
 #endif
 #endif
 out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 uniform sampler2D uTex;
 uniform sampler2D uDetailTex;
 uniform sampler2DShadow uShadowMap;
@@ -230,9 +243,9 @@ vec3 Detail() {
 
 void main() {
 #if TEXTURED
-    vec4 base = uColor * texture(uTex, vUv);
+    vec4 base = vColor * texture(uTex, vUv);
 #else
-    vec4 base = uColor;
+    vec4 base = vColor;
 #endif
     vec3 c = base.rgb;
 #if !UNLIT
@@ -260,7 +273,7 @@ void main() {
 #endif
     c += uRimColor * vSunRim.y;
 #endif
-    c += uEmission;
+    c += vEmission;
     c = mix(uFogColor, c, exp2(-uFogK * dot(vRel, vRel)));
     fragColor = vec4(c, base.a);
 }

@@ -30,9 +30,12 @@ std::vector<Lamp> GatherLamps(const std::vector<Light*>& lights, Vec3 eye) {
 namespace {
 const char* kDepthVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;  // per instance, as the mesh program reads it
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
 )";
 const char* kDepthFs = R"(#version 300 es
 precision mediump float;
@@ -49,7 +52,6 @@ ShadowMap::~ShadowMap() {
 bool ShadowMap::Init(int size) {
     _program = gl::BuildProgram("shadow", kDepthVs, kDepthFs);
     if (!_program) return false;
-    _uModel = glGetUniformLocation(_program, "uModel");
     _uViewProj = glGetUniformLocation(_program, "uViewProj");
     _size = size;
     glGenTextures(1, &_depth);
@@ -123,10 +125,8 @@ void ShadowMap::Begin(const Mat4& lightViewProj) {
     glUniformMatrix4fv(_uViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
 }
 
-void ShadowMap::DrawCaster(const Mat4& model, GLuint vao, GLsizei count) {
-    glUniformMatrix4fv(_uModel, 1, GL_FALSE, glm::value_ptr(model));
-    glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+void ShadowMap::DrawCasters(GLsizei count, GLsizei instances) {
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances);
 }
 
 void ShadowMap::End() {

@@ -41,15 +41,16 @@ public:
     // wider than `maxWidth` across the view, and moves in whole texels, so it holds still while
     // the view sways and its edges do not crawl.
     static ShadowFit Fit(Vec3 sunDirection, Vec3 forward, const Vec3 (&slice)[8], int mapSize, float maxWidth);
-    // Binds the map's framebuffer and the depth program, clears; the caller draws casters with DrawCaster.
+    // Binds the map's framebuffer and the depth program, clears; the caller draws casters with DrawCasters.
     void Begin(const Mat4& lightViewProj);
-    void DrawCaster(const Mat4& model, GLuint vao, GLsizei count);
+    // Instances of the bound mesh, their model matrices at attributes 3 to 6 (as the mesh program's).
+    void DrawCasters(GLsizei count, GLsizei instances);
     void End();
 
 private:
     int _size = 0;
     GLuint _fbo = 0, _depth = 0, _program = 0;
-    GLint _uModel = -1, _uViewProj = -1;
+    GLint _uViewProj = -1;
 };
 
 // A tiling 256 x 256 RGBA noise: r fine grain, g coarse blotches, b and a random per cell.

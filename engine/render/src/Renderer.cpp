@@ -72,9 +72,22 @@ struct UiVertex {
 };
 
 struct Uniforms {
-    GLint model, viewProj, normalMat, color, emission, tex, sunDir, sunColor, ambSky, ambEq, ambGround, camPos, fogDensity,
-        fogColor, objScale, detailTex, shadowMap, shadowMat, rimColor, lampPos, lampColor, shadowBias, objOffset;
+    GLint viewProj, tex, sunDir, sunColor, ambSky, ambEq, ambGround, camPos, fogDensity, fogColor, detailTex, shadowMap,
+        shadowMat, rimColor, lampPos, lampColor, shadowBias;
 };
+
+// What differs from one drawn mesh to the next, read by the mesh and shadow programs per instance
+// (attributes 3 to 13): a run of meshes with the same mesh, program, picture and lamps is one draw.
+struct Instance {
+    Vec4 model[4];
+    Vec3 normal[3];
+    Vec4 color;
+    Vec3 emission;
+    Vec3 objScale;
+    Vec3 objOffset;  // a piece of a long box: where it sits in the whole
+};
+static_assert(sizeof(Instance) == 38 * sizeof(float), "the attribute layout assumes packed floats");
+constexpr GLuint kFirstInstanceAttribute = 3, kInstanceAttributes = 11;
 
 // One mesh program per material kind and light set (see the fragment shader).
 struct MeshVariant {
@@ -138,6 +151,29 @@ struct Renderer::Impl {
     std::size_t uploads = 0;  // pictures copied to the GPU so far
     std::vector<QuadVertex> quadVerts;
     std::vector<UiVertex> uiVerts;
+    GLuint instanceVbo = 0, casterVbo = 0;  // a view's meshes, and the shadow map's casters
+    std::vector<Instance> instances;
+
+    // Points the bound vertex array's instance attributes at `buffer`, from instance `first` on.
+    static void PointInstances(GLuint buffer, std::size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        const std::size_t base = first * sizeof(Instance);
+        auto at = [base](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+        for (GLuint k = 0; k < 4; ++k)
+            glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, model) + k * sizeof(Vec4)));
+        for (GLuint k = 0; k < 3; ++k)
+            glVertexAttribPointer(7 + k, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, normal) + k * sizeof(Vec3)));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
+        glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, emission)));
+        glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, objScale)));
+        glVertexAttribPointer(13, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, objOffset)));
+    }
+    // Copies the instances to `buffer` (left as the bound array buffer).
+    static void UploadInstances(GLuint buffer, const std::vector<Instance>& list) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(list.size(), 1) * sizeof(Instance)),
+                     list.empty() ? nullptr : list.data(), GL_STREAM_DRAW);
+    }
 
     ~Impl() {
         for (auto& [k, m] : meshes) {
@@ -147,9 +183,9 @@ struct Renderer::Impl {
         }
         for (auto& [k, t] : textures) glDeleteTextures(1, &t.tex);
         GLuint vaos[] = {skyVao, quadVao, uiVao};
-        GLuint vbos[] = {skyVbo, quadVbo, uiVbo};
+        GLuint vbos[] = {skyVbo, quadVbo, uiVbo, instanceVbo, casterVbo};
         glDeleteVertexArrays(3, vaos);
-        glDeleteBuffers(3, vbos);
+        glDeleteBuffers(5, vbos);
         if (white) glDeleteTextures(1, &white);
         if (detailTex) glDeleteTextures(1, &detailTex);
         for (auto& [k, p] : meshPrograms)
@@ -175,11 +211,10 @@ struct Renderer::Impl {
         if (!mp.program) return nullptr;
         GLuint p = mp.program;
         auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
-        mp.u = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uColor"), loc("uEmission"), loc("uTex"),
-                loc("uSunDir"), loc("uSunColor"), loc("uAmbientSky"), loc("uAmbientEquator"), loc("uAmbientGround"),
-                loc("uCamPos"), loc("uFogK"), loc("uFogColor"), loc("uObjScale"), loc("uDetailTex"),
-                loc("uShadowMap"), loc("uShadowMat"), loc("uRimColor"), loc("uLampPos"),
-                loc("uLampColor"), loc("uShadowBias"), loc("uObjOffset")};
+        mp.u = {loc("uViewProj"), loc("uTex"), loc("uSunDir"), loc("uSunColor"), loc("uAmbientSky"),
+                loc("uAmbientEquator"), loc("uAmbientGround"), loc("uCamPos"), loc("uFogK"), loc("uFogColor"),
+                loc("uDetailTex"), loc("uShadowMap"), loc("uShadowMat"), loc("uRimColor"), loc("uLampPos"),
+                loc("uLampColor"), loc("uShadowBias")};
         return &mp;
     }
 
@@ -205,6 +240,12 @@ struct Renderer::Impl {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        // The instance attributes point into the frame's instance buffer at each draw.
+        for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + kInstanceAttributes; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        PointInstances(instanceVbo, 0);
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(mesh->indices.size());
         g.version = mesh->version;
@@ -485,6 +526,10 @@ bool Renderer::Init() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
     Impl::SetupDynamic(m.quadVao, m.quadVbo, false);
+    glGenBuffers(1, &m.instanceVbo);
+    glGenBuffers(1, &m.casterVbo);
+    Impl::UploadInstances(m.instanceVbo, {});
+    Impl::UploadInstances(m.casterVbo, {});
     Impl::SetupDynamic(m.uiVao, m.uiVbo, true);
 
     glGenTextures(1, &m.white);
@@ -830,7 +875,8 @@ void Renderer::DrawFrame(int width, int height) {
                 m.shadowMat = shadowMat;
                 m.shadowBias = shadowBias;
                 const Frustum lightBox = Frustum::FromViewProj(shadowMat);
-                m.shadow.Begin(shadowMat);
+                // Casters by mesh, each mesh's in one draw: depth alone, so their order changes nothing.
+                std::vector<std::pair<const GpuMesh*, const Mat4*>> casters;
                 for (std::size_t k = 0; k < meshes.size(); ++k) {
                     MeshRenderer* r = meshes[k];
                     const Material& mat = r->material;
@@ -853,9 +899,27 @@ void Renderer::DrawFrame(int width, int height) {
                     const float texels = 0.5f * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) / fit.texel;
                     const GpuMesh* g = m.Upload(Mesh::ForPixels(mesh, texels));
                     if (!g) continue;
-                    m.shadow.DrawCaster(t->LocalToWorldMatrix(), g->vao, g->count);
+                    casters.push_back({g, &t->LocalToWorldMatrix()});
+                }
+                std::stable_sort(casters.begin(), casters.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                m.instances.clear();
+                for (const auto& [g, model] : casters) {
+                    Instance in{};
+                    for (int c = 0; c < 4; ++c) in.model[c] = (*model)[c];
+                    m.instances.push_back(in);
+                }
+                Impl::UploadInstances(m.casterVbo, m.instances);
+                m.shadow.Begin(shadowMat);
+                for (std::size_t k = 0; k < casters.size();) {
+                    std::size_t e = k;
+                    while (e < casters.size() && casters[e].first == casters[k].first) ++e;
+                    const GpuMesh* g = casters[k].first;
+                    glBindVertexArray(g->vao);
+                    Impl::PointInstances(m.casterVbo, k);
+                    m.shadow.DrawCasters(g->count, static_cast<GLsizei>(e - k));
                     ++_stats.drawCalls;
-                    ++_stats.shadowCasters;
+                    _stats.shadowCasters += static_cast<int>(e - k);
+                    k = e;
                 }
                 m.shadow.End();
             }
@@ -896,7 +960,7 @@ void Renderer::DrawFrame(int width, int height) {
         ++_cameraStamp;
         MeshProgram* current = nullptr;
         // Binds the program of a material for this camera, its per-camera values set on first use.
-        auto use = [&](const Material& mat, unsigned lampMask) -> MeshProgram* {
+        auto variantOf = [&](const Material& mat, unsigned lampMask) {
             MeshVariant v;
             v.unlit = mat.unlit;
             v.textured = mat.texture != nullptr;
@@ -904,6 +968,9 @@ void Renderer::DrawFrame(int width, int height) {
             const int lampCount = mat.unlit ? 0 : std::popcount(lampMask);
             v.lamps = lampCount == 0 ? 0 : lampCount <= 3 ? 3 : 8;
             v.detail = mat.unlit ? 0 : static_cast<int>(mat.detail);
+            return v;
+        };
+        auto use = [&](const MeshVariant& v, unsigned lampMask) -> MeshProgram* {
             MeshProgram* mp = m.Program(v);
             if (!mp) return nullptr;
             if (mp != current) {
@@ -958,35 +1025,58 @@ void Renderer::DrawFrame(int width, int height) {
         glBindTexture(GL_TEXTURE_2D, m.shadowsOk ? m.shadow.Texture() : 0);
         glActiveTexture(GL_TEXTURE0);
 
-        auto drawMesh = [&](const Item& item) {
-            MeshRenderer* r = item.renderer;
-            const GpuMesh* g = m.Upload(*item.mesh);
-            if (!g) return;
-            const Mat4& whole = r->transform()->LocalToWorldMatrix();
-            // Normals keep their direction in a piece: the normal matrix of the whole box serves.
-            Mat3 normalMat = glm::transpose(glm::inverse(Mat3(whole)));
-            const Mat4 model = item.pieces > 1 ? pieceModel(whole, item.piece, item.pieces, item.axis) : whole;
-            // A piece's pattern continues the whole box's: its own scale, moved to its place.
-            Vec3 objScale = r->transform()->LossyScale(), objOffset(0);
-            if (item.pieces > 1) {
-                objOffset[item.axis] = (-0.5f + (static_cast<float>(item.piece) + 0.5f) / static_cast<float>(item.pieces)) * objScale[item.axis];
-                objScale[item.axis] /= static_cast<float>(item.pieces);
+        // The view's meshes as instances in drawing order, in runs that share a mesh, a program,
+        // a picture and lamps: each run is one draw, and draws in the order of its instances.
+        struct Run {
+            std::size_t first = 0, count = 0;
+            const GpuMesh* mesh = nullptr;
+            MeshVariant variant;
+            GLuint texture = 0;
+            unsigned lampMask = 0;
+        };
+        m.instances.clear();
+        auto addRuns = [&](const std::vector<Item>& items, std::vector<Run>& runs) {
+            for (const Item& item : items) {
+                MeshRenderer* r = item.renderer;
+                const GpuMesh* g = m.Upload(*item.mesh);
+                if (!g) continue;
+                const Mat4& whole = r->transform()->LocalToWorldMatrix();
+                // Normals keep their direction in a piece: the normal matrix of the whole box serves.
+                const Mat3 normalMat = glm::transpose(glm::inverse(Mat3(whole)));
+                const Mat4 model = item.pieces > 1 ? pieceModel(whole, item.piece, item.pieces, item.axis) : whole;
+                // A piece's pattern continues the whole box's: its own scale, moved to its place.
+                Vec3 objScale = r->transform()->LossyScale(), objOffset(0);
+                if (item.pieces > 1) {
+                    objOffset[item.axis] = (-0.5f + (static_cast<float>(item.piece) + 0.5f) / static_cast<float>(item.pieces)) * objScale[item.axis];
+                    objScale[item.axis] /= static_cast<float>(item.pieces);
+                }
+                const Material& mat = r->material;
+                Instance in;
+                for (int c = 0; c < 4; ++c) in.model[c] = model[c];
+                for (int c = 0; c < 3; ++c) in.normal[c] = normalMat[c];
+                in.color = Vec4(mat.color.r, mat.color.g, mat.color.b, mat.transparent ? mat.color.a : 1.0f);
+                in.emission = Rgb(mat.emission);
+                in.objScale = objScale;
+                in.objOffset = objOffset;
+                const MeshVariant v = variantOf(mat, item.lampMask);
+                const GLuint texture = m.Texture(mat.texture);
+                const unsigned lampMask = v.lamps ? item.lampMask : 0;
+                if (runs.empty() || runs.back().mesh != g || runs.back().variant.Key() != v.Key() ||
+                    runs.back().texture != texture || runs.back().lampMask != lampMask)
+                    runs.push_back({m.instances.size(), 0, g, v, texture, lampMask});
+                ++runs.back().count;
+                m.instances.push_back(in);
             }
-            const Material& mat = r->material;
-            MeshProgram* mp = use(mat, item.lampMask);
-            if (!mp) return;
-            const Uniforms& u = mp->u;
-            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-            glUniform4f(u.color, mat.color.r, mat.color.g, mat.color.b, mat.transparent ? mat.color.a : 1.0f);
-            glUniform3fv(u.emission, 1, glm::value_ptr(Rgb(mat.emission)));
-            glUniform3fv(u.objScale, 1, glm::value_ptr(objScale));
-            glUniform3fv(u.objOffset, 1, glm::value_ptr(objOffset));
-            glBindTexture(GL_TEXTURE_2D, m.Texture(mat.texture));
-            glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        };
+        auto drawRun = [&](const Run& run) {
+            if (!use(run.variant, run.lampMask)) return;
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            glBindVertexArray(run.mesh->vao);
+            Impl::PointInstances(m.instanceVbo, run.first);
+            glDrawElementsInstanced(GL_TRIANGLES, run.mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(run.count));
             ++_stats.drawCalls;
-            _stats.triangles += g->count / 3;
+            _stats.meshes += static_cast<int>(run.count);
+            _stats.triangles += run.mesh->count / 3 * static_cast<int>(run.count);
         };
         glDisable(GL_BLEND);
         // Near to far in bands of 10 units, one material kind after another inside a band: most of
@@ -1003,7 +1093,12 @@ void Renderer::DrawFrame(int width, int height) {
             if (ka != kb) return ka < kb;
             return a.distance < b.distance;
         });
-        for (const Item& item : opaque) drawMesh(item);
+        std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+        std::vector<Run> opaqueRuns, transparentRuns;
+        addRuns(opaque, opaqueRuns);
+        addRuns(transparent, transparentRuns);
+        Impl::UploadInstances(m.instanceVbo, m.instances);
+        for (const Run& run : opaqueRuns) drawRun(run);
         // The sky gradient fills what the opaque meshes left.
         if (cam.clear == CameraView::Clear::Sky && RenderSettings::skyGradient) {
             glDepthMask(GL_FALSE);
@@ -1022,12 +1117,11 @@ void Renderer::DrawFrame(int width, int height) {
             glEnable(GL_CULL_FACE);
             current = nullptr;
         }
-        if (!transparent.empty()) {
-            std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+        if (!transparentRuns.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const Item& item : transparent) drawMesh(item);
+            for (const Run& run : transparentRuns) drawRun(run);
             glDepthMask(GL_TRUE);
         }
 

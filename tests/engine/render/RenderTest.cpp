@@ -364,15 +364,14 @@ TEST_F(RenderTest, MeshesWhollyUnderSolidBandsOfTheInterfaceAreNotDrawnAndTheRes
     MeshRenderer* open = Box({0, 1, 0}, Color::Blue);
     for (MeshRenderer* r : {under, across, open}) r->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
     Image img = Draw();
-    const int masks = 1, interface = 1;  // the two bands go in one depth-only draw and one drawn run
-    EXPECT_EQ(renderer.Stats().drawCalls - masks - interface, 2) << "the box under the band is left out";
+    EXPECT_EQ(renderer.Stats().meshes, 2) << "the box under the band is left out";
     ExpectNear(At(img, Project(main, {left + 0.15f, 1, -0.25f})), {255, 0, 0}, 2, "the one across the edge shows its open part");
     ExpectNear(At(img, Project(main, {0, 1, -0.25f})), {0, 0, 255}, 2, "the open middle");
     ExpectNear(At(img, Project(main, {left - 1.0f, 1, -0.25f})), {0, 255, 0}, 1, "the band over the other");
     // Without the bands all three draw.
     list.quads.clear();
     Draw();
-    EXPECT_EQ(renderer.Stats().drawCalls, 3);
+    EXPECT_EQ(renderer.Stats().meshes, 3);
 }
 
 TEST_F(RenderTest, SolidBandsLeftToTheWindowClearGiveTheSamePixelsAsDrawnOnes) {
@@ -584,6 +583,36 @@ TEST_F(RenderTest, LampsLightWhatTheyReachAndALongStreetUnderARowOfThemStaysWhol
     // The same distance from the middle lamp on both sides of the seam under it: the same light.
     EXPECT_NEAR(brightness({-0.6f, 0, 1.0f}), brightness({0.6f, 0, 1.0f}), 6) << "no step at a piece's edge";
     EXPECT_NEAR(brightness({-14.4f, 0, 1.0f}), brightness({-15.6f, 0, 1.0f}), 6) << "the end lamps light whole pools too";
+}
+
+TEST_F(RenderTest, MeshesAlikeInARowGoInOneDrawAndEachKeepsItsOwnPlaceAndColour) {
+    // Four unlit meshes in a row across the view, near to far: two boxes, a sphere, a box. The two
+    // boxes are one draw; the sphere between breaks the run, so the far box is a draw of its own.
+    // A lit box and a see-through one get programs of their own.
+    const Color colours[] = {Color::Red, Color::Green, Color::Blue, Color::White};
+    const float xs[] = {-0.8f, 0.8f, 2.0f, -2.4f};
+    for (int k = 0; k < 4; ++k) {
+        MeshRenderer* r = Box({xs[k], 1, 0}, colours[k]);
+        r->transform()->SetLocalScale({0.8f, 0.8f, 0.8f});
+        if (k == 2) r->primitive = PrimitiveType::Sphere;
+    }
+    Image img = Draw();
+    EXPECT_EQ(renderer.Stats().meshes, 4);
+    EXPECT_EQ(renderer.Stats().drawCalls, 3) << "the near boxes | the sphere | the far box";
+    const Rgb want[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int k = 0; k < 4; ++k) ExpectNear(At(img, Project(main, {xs[k], 1, -0.4f})), want[k], 1, "each box its own colour");
+    // Nothing between them: the per-instance places put each where it belongs.
+    ExpectNear(At(img, Project(main, {-1.6f, 1, -0.4f})), {0, 0, 0}, 1, "the gap between the two on the left");
+    MeshRenderer* lit = Box({0, -0.2f, 0}, Color::Red, false);
+    lit->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    MeshRenderer* glass = Box({0, 2.2f, 0}, Color::Green);
+    glass->material.transparent = true;
+    glass->material.color = Color(0, 1, 0, 0.5f);
+    glass->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    img = Draw();
+    EXPECT_EQ(renderer.Stats().meshes, 6);
+    EXPECT_EQ(renderer.Stats().drawCalls, 5) << "the lit and the see-through box draw apart";
+    ExpectNear(At(img, Project(main, {0, 2.2f, -0.3f})), {0, 128, 0}, 2, "half the green over the black sky");
 }
 
 TEST_F(RenderTest, AMeshReachingIntoTheViewFromOutsideItIsDrawn) {

@@ -39,6 +39,7 @@ struct CameraView {
 
 struct RendererStats {
     int drawCalls = 0;     // GL draw calls in the last frame
+    int meshes = 0;        // meshes drawn in the views (a run of meshes alike is one draw call)
     int triangles = 0;
     int cameras = 0;
     int uiQuads = 0;
