@@ -837,19 +837,21 @@ void PhysicsScene::Sync(bool stepping, float dt) {
         if (attach || !cs->built || (moved && t->Parent() != cs->parent)) ResolveAttachment(cs);
         // The common case (nothing about the shape changed) builds no key.
         bool rebuild = !cs->built || !SameShape(cs) || !(cs->scale == cs->key.scale);
-        ShapeKey key;
         if (rebuild) {
-            key = KeyOf(cs);
+            ShapeKey key = KeyOf(cs);
             rebuild = !cs->built || !(key == cs->key);
+            if (rebuild) {
+                BuildShape(cs, key);
+                if (cs->body && !key.trigger)
+                    cs->body->structureDirty = true;
+                else
+                    EnsureOwnObject(cs);
+                cs->stamp = stamp;
+                continue;
+            }
         }
-        bool attached = cs->body && !(rebuild ? key.trigger : cs->key.trigger);
-        if (rebuild) {
-            BuildShape(cs, key);
-            if (attached)
-                cs->body->structureDirty = true;
-            else
-                EnsureOwnObject(cs);
-        } else if (moved && !attached) {
+        bool attached = cs->body && !cs->key.trigger;
+        if (moved && !attached) {
             PlaceOwnObject(cs);
         } else if (moved && attached) {
             FollowChild(cs);
