@@ -158,14 +158,18 @@ void ThirdPersonState::Move() {
             return length > 0 && engine::Physics::SphereCast(origin, r, Vec3(0, 1, 0), above, length, engine::Physics::AllLayers,
                                                              engine::QueryTriggerInteraction::Ignore);
         };
+        bool castAgain = false;
         if (cast()) {
             c->characterStatusData.isCrouching = true;
         } else {
+            // Already at full height (every running frame but the first after a crouch): the
+            // world is as the cast just saw it, and the second cast could only say the same.
+            castAgain = !(c->m_Capsule->height == data.m_CapsuleHeight && c->m_Capsule->center == data.m_CapsuleCenter);
             c->m_Capsule->height = data.m_CapsuleHeight;
             c->m_Capsule->center = data.m_CapsuleCenter;
             c->characterStatusData.isCrouching = false;
         }
-        if (!c->characterStatusData.isCrouching && cast()) c->characterStatusData.isCrouching = true;
+        if (!c->characterStatusData.isCrouching && castAgain && cast()) c->characterStatusData.isCrouching = true;
     }
     // Feed the animator.
     c->SetAnimFloat("Forward", data.m_ForwardAmount, 0.1f);
