@@ -295,10 +295,11 @@ struct Renderer::Impl {
     }
 
     // The parts of a picture quad whose cells all pass `keep` (by the picture's cell grid), as
-    // triangles appended to `out`, a run of cells in a row at a time. False when the quad is not a
-    // parallelogram (then nothing is added and the caller takes the whole quad).
-    template <class Keep>
-    static bool AddCells(const UiQuad& q, const GpuTexture& t, Keep keep, Vec4 color, std::vector<UiVertex>& out) {
+    // triangles appended to `out`, a run of cells in a row at a time; parts whose box on the screen
+    // fails `shows` are left out as well. False when the quad is not a parallelogram (then nothing
+    // is added and the caller takes the whole quad).
+    template <class Keep, class Shows>
+    static bool AddCells(const UiQuad& q, const GpuTexture& t, Keep keep, Shows shows, Vec4 color, std::vector<UiVertex>& out) {
         constexpr int G = GpuTexture::kGrid;
         const Vec2 e = q.corners[0] + q.corners[2] - q.corners[1] - q.corners[3];
         const Vec2 f = q.uvs[0] + q.uvs[2] - q.uvs[1] - q.uvs[3];
@@ -322,7 +323,8 @@ struct Renderer::Impl {
                             lo = glm::min(lo, uv);
                             hi = glm::max(hi, uv);
                         }
-                    kept = true;
+                    const Vec2 c00 = at(s0, t0).pos, c10 = at(s1, t0).pos, c11 = at(s1, t1).pos, c01 = at(s0, t1).pos;
+                    kept = shows(glm::min(glm::min(c00, c10), glm::min(c11, c01)), glm::max(glm::max(c00, c10), glm::max(c11, c01)));
                     for (int j = cellOf(lo.y); j <= cellOf(hi.y - 1e-6f) && kept; ++j)
                         for (int i = cellOf(lo.x); i <= cellOf(hi.x - 1e-6f) && kept; ++i) kept = keep(t.cells[j * G + i]);
                 }
@@ -372,7 +374,7 @@ struct Renderer::Impl {
                 // Only its opaque cells, as solid parts of the mask.
                 const std::size_t before = maskVerts.size();
                 const GpuTexture& t = textures.find(q.image.get())->second;
-                if (AddCells(q, t, [](std::uint8_t c) { return c == 2; }, Vec4(1), maskVerts)) {
+                if (AddCells(q, t, [](std::uint8_t c) { return c == 2; }, [](Vec2, Vec2) { return true; }, Vec4(1), maskVerts)) {
                     count += maskVerts.size() > before;
                     continue;
                 }
@@ -1276,8 +1278,17 @@ void Renderer::DrawFrame(int width, int height) {
                 }
                 Vec4 c = q.color.ToVec4();
                 const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
+                // Under a round mask, parts wholly outside the circle would be dropped pixel by pixel
+                // (the lens picture's corners): left out. Tested in window pixels, as the mask is.
+                auto inCircle = [&q, kx, ky](Vec2 lo, Vec2 hi) {
+                    if (q.circleRadius <= 0) return true;
+                    const Vec2 centre(q.circleCenter.x * kx, q.circleCenter.y * ky);
+                    const Vec2 gap = glm::max(glm::max(Vec2(lo.x * kx, lo.y * ky) - centre, centre - Vec2(hi.x * kx, hi.y * ky)), Vec2(0.0f));
+                    const float reach = q.circleRadius * kx + 1.0f;
+                    return glm::dot(gap, gap) <= reach * reach;
+                };
                 if (cells && std::abs(d1.x * d3.y - d1.y * d3.x) > 128.0f * 128.0f &&
-                    Impl::AddCells(q, *cells, [](std::uint8_t cell) { return cell != 0; }, c, m.uiVerts)) {
+                    Impl::AddCells(q, *cells, [](std::uint8_t cell) { return cell != 0; }, inCircle, c, m.uiVerts)) {
                     ++j;
                     continue;
                 }

@@ -463,6 +463,44 @@ TEST_F(RenderTest, ALargePictureLeavesOutOnlyItsClearPartsAndHidesTheViewUnderIt
     ExpectNear(At(img, onPicture(0.5f, 0.5f + 0.45f / 2)), {255, 0, 0}, 2, "just inside the ring: the wall");
 }
 
+TEST_F(RenderTest, ALargePictureUnderARoundMaskDrawsAllOfTheCircleAndNothingOutside) {
+    // A half-clear blue picture over the whole window, masked to a circle (the scope's lens): its
+    // parts wholly outside the circle are left out, the rest blends as before, to the rim.
+    auto tint = std::make_shared<Image>();
+    tint->width = tint->height = 16;
+    tint->pixels.clear();
+    for (int k = 0; k < 16 * 16; ++k) tint->pixels.insert(tint->pixels.end(), {0, 0, 255, 128});
+    UiDrawList list;
+    list.screenWidth = kW;
+    list.screenHeight = kH;
+    UiQuad q;
+    q.corners[0] = {0, 0};
+    q.corners[1] = {kW, 0};
+    q.corners[2] = {kW, kH};
+    q.corners[3] = {0, kH};
+    q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
+    q.image = tint;
+    const Vec2 centre(kW / 2.0f, kH / 2.0f);
+    q.circleCenter = centre;
+    q.circleRadius = 50;
+    list.quads.push_back(q);
+    renderer.SetUiSource([&] { return &list; });
+    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
+    wall->transform()->SetLocalScale({40, 40, 1});
+    const Image img = Draw();
+    auto at = [&](float radius, float degrees) {
+        const float a = glm::radians(degrees);
+        return At(img, {static_cast<int>(centre.x + radius * std::cos(a)), static_cast<int>(centre.y + radius * std::sin(a))});
+    };
+    const Rgb blended{127, 0, 128}, wallOnly{255, 0, 0};
+    ExpectNear(at(0, 0), blended, 2, "the middle");
+    for (float deg : {0.0f, 30.0f, 45.0f, 135.0f, 225.0f, 300.0f}) {
+        ExpectNear(at(47, deg), blended, 2, "just inside the rim");
+        ExpectNear(at(53, deg), wallOnly, 2, "just outside the rim");
+    }
+    ExpectNear(At(img, {2, 2}), wallOnly, 2, "a corner");
+}
+
 TEST_F(RenderTest, RoundMeshesFarAwayDrawFromCoarseCopiesAndStillCoverTheirPixels) {
     auto* go = GameObject::Create("ball");
     auto* ball = go->AddComponent<MeshRenderer>();
