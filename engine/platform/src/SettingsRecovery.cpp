@@ -147,8 +147,9 @@ SettingsBatch SalvageSettings(const fs::path& file, int* valuesRead, bool* sound
     return out;
 }
 
-SettingsStartup OpenSettingsForPlay(const std::function<fs::path()>& dataDirectory, const SettingsOptions& options) {
+SettingsStartup OpenSettingsForPlay(const std::function<fs::path()>& dataDirectory, const SettingsOptions& given) {
     SettingsStartup r;
+    SettingsOptions options = given;
     fs::path dir;
     try {
         dir = dataDirectory();
@@ -165,6 +166,8 @@ SettingsStartup OpenSettingsForPlay(const std::function<fs::path()>& dataDirecto
         Log::Warning("Stored settings: another copy of the game is using " + dir.string());
         r.notice = "Another copy of the game is already running on this save (" + dir.string() +
                    "): progress saved by one may overwrite the other's.";
+        // Its writes are read from the file, not from the rows held in memory.
+        options.otherWriters = true;
     }
     const fs::path file = dir / "settings.db";
     try {

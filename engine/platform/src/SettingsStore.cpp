@@ -4,9 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -51,12 +54,100 @@ const SettingsBatch::Value* SettingsBatch::Find(std::string_view key) const {
     return nullptr;
 }
 
+namespace {
+
+// A stored row as SQLite reads it back, so that a read from memory gives what the
+// file would: only the column read of the row's kind is kept.
+struct Row {
+    int kind = 0;
+    std::int64_t i = 0;     // Int
+    double d = 0.0;         // Float
+    bool null = false;      // Float stored as NULL (SQLite's NaN)
+    bool noText = false;    // String whose text reads as nullptr
+    std::string text;       // String
+};
+
+Row ReadRow(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
+    Row row;
+    row.kind = sqlite3_column_int(stmt, kindColumn);
+    switch (static_cast<Kind>(row.kind)) {
+        case Kind::Int:
+            row.i = sqlite3_column_int64(stmt, valueColumn);
+            break;
+        case Kind::Float:
+            // The type first: it means nothing once the value was converted.
+            row.null = sqlite3_column_type(stmt, valueColumn) == SQLITE_NULL;
+            row.d = sqlite3_column_double(stmt, valueColumn);
+            break;
+        case Kind::String: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, valueColumn));
+            const int size = sqlite3_column_bytes(stmt, valueColumn);
+            row.noText = text == nullptr;
+            if (text != nullptr) row.text.assign(text, static_cast<std::size_t>(size));
+            break;
+        }
+    }
+    return row;
+}
+
+// The stored value as a number, whatever kind it was stored as: an integer,
+// a float or a text that is exactly a number. Nothing when not a number.
+std::optional<double> NumberOf(const Row& row) {
+    switch (static_cast<Kind>(row.kind)) {
+        case Kind::Int:
+            return static_cast<double>(row.i);
+        case Kind::Float:
+            if (row.null) return std::nullopt;
+            return row.d;
+        case Kind::String: {
+            if (row.noText || row.text.empty() || row.text.size() > 64) return std::nullopt;
+            const std::string& s = row.text;
+            // Plain decimal only: no spaces, hex, "inf" or "nan".
+            if (s.find_first_not_of("+-0123456789.eE") != std::string::npos) return std::nullopt;
+            char* end = nullptr;
+            const double d = std::strtod(s.c_str(), &end);
+            if (end != s.c_str() + s.size()) return std::nullopt;
+            return d;
+        }
+    }
+    return std::nullopt;
+}
+
+// The rows of one settings file, shared by every store of this process open on
+// it, and the lock every such connection works under: a write changes the rows
+// only once the file took it.
+struct View {
+    std::mutex mutex;
+    std::map<std::string, Row, std::less<>> rows;
+    bool loaded = false;
+};
+
+// The view of each open file, by device and inode (a file set aside keeps its own).
+std::shared_ptr<View> ViewOf(const std::string& location) {
+    struct stat st {};
+    if (::stat(location.c_str(), &st) != 0) return std::make_shared<View>();
+    static std::mutex registryMutex;
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<View>> registry;
+    std::lock_guard lock(registryMutex);
+    for (auto it = registry.begin(); it != registry.end();) it = it->second.expired() ? registry.erase(it) : std::next(it);
+    std::weak_ptr<View>& slot = registry[{st.st_dev, st.st_ino}];
+    std::shared_ptr<View> view = slot.lock();
+    if (!view) {
+        view = std::make_shared<View>();
+        slot = view;
+    }
+    return view;
+}
+
+} // namespace
+
 struct SettingsStore::Impl {
     std::string location;
     sqlite3* db = nullptr;
-    mutable std::mutex mutex;
-    sqlite3_stmt* has = nullptr;
+    std::shared_ptr<View> view;
+    bool readThrough = false;  // another program writes the file: reads ask it
     sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* all = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
@@ -66,11 +157,13 @@ struct SettingsStore::Impl {
     sqlite3_stmt* rollback = nullptr;
 
     ~Impl() {
-        for (sqlite3_stmt* stmt : {has, get, upsert, remove, removeAll, keys, begin, commit, rollback})
+        for (sqlite3_stmt* stmt : {get, all, upsert, remove, removeAll, keys, begin, commit, rollback})
             sqlite3_finalize(stmt);
         // Closing the last connection checkpoints the WAL back into the main file.
         if (db != nullptr) sqlite3_close_v2(db);
     }
+
+    std::mutex& Mutex() const { return view->mutex; }
 
     [[noreturn]] void Fail(std::string_view what) const {
         std::string message = "settings database '" + location + "': " + std::string(what);
@@ -103,44 +196,44 @@ struct SettingsStore::Impl {
 
     static std::unique_ptr<Impl> Open(const std::string& location, bool file, const SettingsOptions& options);
 
-    // Steps the get statement; false when the key is absent or of another kind.
-    bool Find(std::string_view key, Kind kind) const {
-        BindKey(get, key);
-        const int rc = sqlite3_step(get);
-        if (rc == SQLITE_DONE) return false;
-        if (rc != SQLITE_ROW) Fail("reading key");
-        return sqlite3_column_int(get, 0) == static_cast<int>(kind);
+    // Called with the lock held: every row of the file, once per view.
+    void Load() {
+        if (view->loaded) return;
+        StatementScope scope{all};
+        int rc;
+        while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+            const int size = sqlite3_column_bytes(all, 0);
+            std::string k = key != nullptr ? std::string(key, static_cast<std::size_t>(size)) : std::string();
+            view->rows.insert_or_assign(std::move(k), ReadRow(all, 1, 2));
+        }
+        if (rc != SQLITE_DONE) {
+            view->rows.clear();
+            Fail("reading the stored values");
+        }
+        view->loaded = true;
     }
 
-    // The stored value as a number, whatever kind it was stored as: an integer,
-    // a float or a text that is exactly a number. Nothing when absent or not a number.
-    std::optional<double> FindNumber(std::string_view key, bool* isInt) const {
+    // Called with the lock held: the row of a key (nullptr when absent), from memory
+    // or, for a file another program writes, from the file into `scratch`.
+    const Row* Lookup(std::string_view key, Row& scratch) const {
+        if (!readThrough) {
+            const auto it = view->rows.find(key);
+            return it != view->rows.end() ? &it->second : nullptr;
+        }
+        StatementScope scope{get};
         BindKey(get, key);
         const int rc = sqlite3_step(get);
-        if (rc == SQLITE_DONE) return std::nullopt;
+        if (rc == SQLITE_DONE) return nullptr;
         if (rc != SQLITE_ROW) Fail("reading key");
-        *isInt = false;
-        switch (static_cast<Kind>(sqlite3_column_int(get, 0))) {
-            case Kind::Int:
-                *isInt = true;
-                return static_cast<double>(sqlite3_column_int64(get, 1));
-            case Kind::Float:
-                if (sqlite3_column_type(get, 1) == SQLITE_NULL) return std::nullopt;
-                return sqlite3_column_double(get, 1);
-            case Kind::String: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get, 1));
-                const int size = sqlite3_column_bytes(get, 1);
-                if (text == nullptr || size <= 0 || size > 64) return std::nullopt;
-                const std::string s(text, static_cast<std::size_t>(size));
-                // Plain decimal only: no spaces, hex, "inf" or "nan".
-                if (s.find_first_not_of("+-0123456789.eE") != std::string::npos) return std::nullopt;
-                char* end = nullptr;
-                const double d = std::strtod(s.c_str(), &end);
-                if (end != s.c_str() + s.size()) return std::nullopt;
-                return d;
-            }
-        }
-        return std::nullopt;
+        scratch = ReadRow(get, 0, 1);
+        return &scratch;
+    }
+
+    // Called with the lock held, once the file took the write.
+    void Stored(std::string_view key, Row row) const { view->rows.insert_or_assign(std::string(key), std::move(row)); }
+    void Removed(std::string_view key) const {
+        if (const auto it = view->rows.find(key); it != view->rows.end()) view->rows.erase(it);
     }
 
     // Runs a statement that returns no rows; the statement is its own transaction.
@@ -186,7 +279,7 @@ std::unique_ptr<SettingsStore::Impl> SettingsStore::Impl::Open(const std::string
     impl->Exec("CREATE TABLE IF NOT EXISTS settings ("
                "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
     if (fresh) impl->Exec(syncMode);
-    impl->has = impl->Prepare("SELECT 1 FROM settings WHERE key = ?1");
+    impl->all = impl->Prepare("SELECT key, kind, value FROM settings");
     impl->get = impl->Prepare("SELECT kind, value FROM settings WHERE key = ?1");
     impl->upsert = impl->Prepare("INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
                                  "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
@@ -197,6 +290,10 @@ std::unique_ptr<SettingsStore::Impl> SettingsStore::Impl::Open(const std::string
     impl->begin = impl->Prepare("BEGIN IMMEDIATE");
     impl->commit = impl->Prepare("COMMIT");
     impl->rollback = impl->Prepare("ROLLBACK");
+    impl->view = file ? ViewOf(location) : std::make_shared<View>();
+    impl->readThrough = file && options.otherWriters;
+    std::lock_guard lock(impl->Mutex());
+    impl->Load();
     return impl;
 }
 
@@ -224,27 +321,23 @@ SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)
 SettingsStore::~SettingsStore() = default;
 
 bool SettingsStore::HasKey(std::string_view key) const {
-    std::lock_guard lock(_impl->mutex);
-    StatementScope scope{_impl->has};
-    _impl->BindKey(_impl->has, key);
-    const int rc = sqlite3_step(_impl->has);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) _impl->Fail("reading key");
-    return false;
+    std::lock_guard lock(_impl->Mutex());
+    Row scratch;
+    return _impl->Lookup(key, scratch) != nullptr;
 }
 
 // Numbers are read tolerantly: a level stored as 4.0 (or "4") by another
 // version or tool is level 4, not the default that would then overwrite it.
 std::int32_t SettingsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    std::lock_guard lock(_impl->mutex);
-    StatementScope scope{_impl->get};
-    bool isInt = false;
-    const std::optional<double> d = _impl->FindNumber(key, &isInt);
-    if (isInt) {
-        const sqlite3_int64 i = sqlite3_column_int64(_impl->get, 1);
-        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max()) return defaultValue;
-        return static_cast<std::int32_t>(i);
+    std::lock_guard lock(_impl->Mutex());
+    Row scratch;
+    const Row* row = _impl->Lookup(key, scratch);
+    if (row == nullptr) return defaultValue;
+    if (row->kind == static_cast<int>(Kind::Int)) {
+        if (row->i < std::numeric_limits<std::int32_t>::min() || row->i > std::numeric_limits<std::int32_t>::max()) return defaultValue;
+        return static_cast<std::int32_t>(row->i);
     }
+    const std::optional<double> d = NumberOf(*row);
     if (!d || !std::isfinite(*d) || std::trunc(*d) != *d || *d < std::numeric_limits<std::int32_t>::min() ||
         *d > std::numeric_limits<std::int32_t>::max())
         return defaultValue;
@@ -252,57 +345,88 @@ std::int32_t SettingsStore::GetInt(std::string_view key, std::int32_t defaultVal
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
-    std::lock_guard lock(_impl->mutex);
-    StatementScope scope{_impl->get};
-    bool isInt = false;
-    const std::optional<double> d = _impl->FindNumber(key, &isInt);
+    std::lock_guard lock(_impl->Mutex());
+    Row scratch;
+    const Row* row = _impl->Lookup(key, scratch);
+    const std::optional<double> d = row != nullptr ? NumberOf(*row) : std::nullopt;
     if (!d || !std::isfinite(*d) || std::abs(*d) > std::numeric_limits<float>::max()) return defaultValue;
     return static_cast<float>(*d);
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    std::lock_guard lock(_impl->mutex);
-    StatementScope scope{_impl->get};
-    if (!_impl->Find(key, Kind::String)) return std::string(defaultValue);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_impl->get, 1));
-    const int size = sqlite3_column_bytes(_impl->get, 1);
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    std::lock_guard lock(_impl->Mutex());
+    Row scratch;
+    const Row* row = _impl->Lookup(key, scratch);
+    if (row == nullptr || row->kind != static_cast<int>(Kind::String)) return std::string(defaultValue);
+    return row->text;
 }
 
+namespace {
+
+Row IntRow(std::int32_t value) {
+    Row row;
+    row.kind = static_cast<int>(Kind::Int);
+    row.i = value;
+    return row;
+}
+
+Row FloatRow(float value) {
+    Row row;
+    row.kind = static_cast<int>(Kind::Float);
+    row.d = static_cast<double>(value);
+    row.null = std::isnan(row.d);  // stored as NULL, read back as 0
+    if (row.null) row.d = 0.0;
+    return row;
+}
+
+Row TextRow(std::string_view value) {
+    Row row;
+    row.kind = static_cast<int>(Kind::String);
+    row.text.assign(value.data(), value.size());
+    return row;
+}
+
+} // namespace
+
 void SettingsStore::SetInt(std::string_view key, std::int32_t value) {
-    std::lock_guard lock(_impl->mutex);
+    std::lock_guard lock(_impl->Mutex());
     _impl->BindKey(_impl->upsert, key);
     sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::Int));
     sqlite3_bind_int64(_impl->upsert, 3, value);
     _impl->Run(_impl->upsert, "writing key '" + std::string(key) + "'");
+    _impl->Stored(key, IntRow(value));
 }
 
 void SettingsStore::SetFloat(std::string_view key, float value) {
-    std::lock_guard lock(_impl->mutex);
+    std::lock_guard lock(_impl->Mutex());
     _impl->BindKey(_impl->upsert, key);
     sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::Float));
     // SQLite stores NaN as NULL; sqlite3_column_double reads NULL back as 0.
     sqlite3_bind_double(_impl->upsert, 3, static_cast<double>(value));
     _impl->Run(_impl->upsert, "writing key '" + std::string(key) + "'");
+    _impl->Stored(key, FloatRow(value));
 }
 
 void SettingsStore::SetString(std::string_view key, std::string_view value) {
-    std::lock_guard lock(_impl->mutex);
+    std::lock_guard lock(_impl->Mutex());
     _impl->BindKey(_impl->upsert, key);
     sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(Kind::String));
     sqlite3_bind_text(_impl->upsert, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     _impl->Run(_impl->upsert, "writing key '" + std::string(key) + "'");
+    _impl->Stored(key, TextRow(value));
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
-    std::lock_guard lock(_impl->mutex);
+    std::lock_guard lock(_impl->Mutex());
     _impl->BindKey(_impl->remove, key);
     _impl->Run(_impl->remove, "deleting key '" + std::string(key) + "'");
+    _impl->Removed(key);
 }
 
 void SettingsStore::DeleteAll() {
-    std::lock_guard lock(_impl->mutex);
+    std::lock_guard lock(_impl->Mutex());
     _impl->Run(_impl->removeAll, "deleting all keys");
+    _impl->view->rows.clear();
 }
 
 void SettingsStore::Save() {
@@ -311,7 +435,7 @@ void SettingsStore::Save() {
 
 void SettingsStore::Commit(const SettingsBatch& batch) {
     if (batch.Empty()) return;
-    std::lock_guard lock(_impl->mutex);
+    std::lock_guard lock(_impl->Mutex());
     _impl->Run(_impl->begin, "starting a batch");
     try {
         for (const SettingsBatch::Write& w : batch.Writes()) {
@@ -342,12 +466,25 @@ void SettingsStore::Commit(const SettingsBatch& batch) {
         sqlite3_reset(_impl->rollback);
         throw;
     }
+    // All of it is in the file now.
+    for (const SettingsBatch::Write& w : batch.Writes()) {
+        if (std::holds_alternative<SettingsBatch::Delete>(w.value)) _impl->Removed(w.key);
+        else if (const auto* i = std::get_if<std::int32_t>(&w.value)) _impl->Stored(w.key, IntRow(*i));
+        else if (const auto* f = std::get_if<float>(&w.value)) _impl->Stored(w.key, FloatRow(*f));
+        else _impl->Stored(w.key, TextRow(std::get<std::string>(w.value)));
+    }
 }
 
 std::vector<std::string> SettingsStore::Keys() const {
-    std::lock_guard lock(_impl->mutex);
-    StatementScope scope{_impl->keys};
+    std::lock_guard lock(_impl->Mutex());
     std::vector<std::string> out;
+    if (!_impl->readThrough) {
+        // Byte order, as SQLite's ORDER BY sorts texts.
+        out.reserve(_impl->view->rows.size());
+        for (const auto& entry : _impl->view->rows) out.push_back(entry.first);
+        return out;
+    }
+    StatementScope scope{_impl->keys};
     int rc;
     while ((rc = sqlite3_step(_impl->keys)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_impl->keys, 0));
@@ -359,7 +496,7 @@ std::vector<std::string> SettingsStore::Keys() const {
 }
 
 std::string SettingsStore::CheckIntegrity() const {
-    std::lock_guard lock(_impl->mutex);
+    std::lock_guard lock(_impl->Mutex());
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(_impl->db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) {
         std::string problem = sqlite3_errmsg(_impl->db);

@@ -159,6 +159,11 @@ TEST(SettingsRecovery, ASecondCopyOnTheSameDataFolderIsToldSo) {
     SettingsStartup second = OpenSettingsForPlay([&] { return dir.Path(); });
     EXPECT_TRUE(second.otherCopy);
     EXPECT_FALSE(second.inMemory);
+    // What the first copy saves meanwhile is what the second reads.
+    second.store->SetInt("Level", 3);
+    Sql(dir.Path() / "settings.db", "UPDATE settings SET value = 6 WHERE key = 'Level'");
+    EXPECT_EQ(second.store->GetInt("Level"), 6);
+    second.store.reset();
     ::close(held);
     SettingsStartup alone = OpenSettingsForPlay([&] { return dir.Path(); });
     EXPECT_FALSE(alone.otherCopy);

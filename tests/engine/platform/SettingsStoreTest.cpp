@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <limits>
@@ -181,6 +182,101 @@ TEST(SettingsStoreFile, TwoConnectionsSeeEachOthersWrites) {
     EXPECT_EQ(b->GetInt("level"), 4);
     b->SetInt("level", 5);
     EXPECT_EQ(a->GetInt("level"), 5);
+}
+
+void Sql(const std::filesystem::path& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Reads are answered from the rows held in memory: whatever was written, and
+// whatever another tool left in the file, reads as the file itself gives it.
+TEST(SettingsStoreFile, ReadsFromMemoryGiveWhatTheFileGives) {
+    TempDir dir;
+    const auto path = dir.Path() / "settings.db";
+    {
+        auto s = SettingsStore::OpenFile(path);
+        s->SetInt("gone", 1);
+    }
+    // Rows another version or tool wrote, kinds and values that don't match.
+    Sql(path, "INSERT INTO settings VALUES ('intAsText', 0, '12abc'), ('floatAsText', 1, '2.5'),"
+              "('floatNull', 1, NULL), ('textAsInt', 2, 42), ('textNull', 2, NULL), ('oddKind', 7, 3),"
+              "('bigInt', 0, 5000000000), ('blobText', 2, x'31320033')");
+    auto cached = SettingsStore::OpenFile(path);
+    cached->DeleteKey("gone");
+    cached->SetInt("i", -7);
+    cached->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    cached->SetFloat("inf", std::numeric_limits<float>::infinity());
+    cached->SetFloat("negZero", -0.0f);
+    cached->SetFloat("whole", 3.0f);
+    cached->SetString("num", "1e3");
+    cached->SetString("nul", "a\0b"s);
+    cached->SetString("empty", "");
+    SettingsBatch batch;
+    batch.SetInt("batchInt", 9);
+    batch.SetFloat("batchFloat", 0.1f);
+    batch.SetString("batchText", "-4");
+    batch.DeleteKey("i");
+    cached->Commit(batch);
+
+    SettingsOptions fromFile;
+    fromFile.otherWriters = true;
+    auto direct = SettingsStore::OpenFile(path, fromFile);  // asks the file at every read
+    EXPECT_EQ(cached->Keys(), direct->Keys());
+    const std::vector<std::string> keys = {"gone", "i", "nan", "inf", "negZero", "whole", "num", "nul", "empty",
+                                           "batchInt", "batchFloat", "batchText", "intAsText", "floatAsText",
+                                           "floatNull", "textAsInt", "textNull", "oddKind", "bigInt", "blobText",
+                                           "never"};
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(cached->HasKey(key), direct->HasKey(key));
+        EXPECT_EQ(cached->GetInt(key, -99), direct->GetInt(key, -99));
+        const float a = cached->GetFloat(key, -99.0f), b = direct->GetFloat(key, -99.0f);
+        EXPECT_EQ(std::signbit(a), std::signbit(b));
+        EXPECT_TRUE(a == b) << a << " vs " << b;
+        EXPECT_EQ(cached->GetString(key, "default"), direct->GetString(key, "default"));
+    }
+    // Spot checks that the table above compares something.
+    EXPECT_EQ(cached->GetInt("batchInt"), 9);
+    EXPECT_EQ(cached->GetInt("num"), 1000);
+    EXPECT_EQ(cached->GetString("textAsInt"), "42");
+    EXPECT_EQ(cached->GetFloat("nan", 5.0f), 5.0f);
+    EXPECT_FALSE(cached->HasKey("i"));
+}
+
+// A write the file refuses leaves the value read back as it was.
+TEST(SettingsStoreFile, ARefusedWriteChangesNothingReadBack) {
+    TempDir dir;
+    const auto path = dir.Path() / "settings.db";
+    auto s = SettingsStore::OpenFile(path);
+    s->SetInt("Level", 3);
+    s->SetString("name", "kept");
+    Sql(path, "CREATE TRIGGER ru BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+              "CREATE TRIGGER rd BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_THROW(s->SetInt("Level", 4), SettingsError);
+    EXPECT_THROW(s->DeleteKey("name"), SettingsError);
+    EXPECT_THROW(s->DeleteAll(), SettingsError);
+    EXPECT_EQ(s->GetInt("Level"), 3);
+    EXPECT_EQ(s->GetString("name"), "kept");
+    EXPECT_EQ(s->Keys(), (std::vector<std::string>{"Level", "name"}));
+}
+
+// A store told that another program writes the file reads that program's writes.
+TEST(SettingsStoreFile, AFileWithOtherWritersIsReadAtEveryRead) {
+    TempDir dir;
+    const auto path = dir.Path() / "settings.db";
+    SettingsOptions shared;
+    shared.otherWriters = true;
+    auto s = SettingsStore::OpenFile(path, shared);
+    s->SetInt("Level", 3);
+    Sql(path, "UPDATE settings SET value = 5 WHERE key = 'Level'; INSERT INTO settings VALUES ('Money', 0, 80)");
+    EXPECT_EQ(s->GetInt("Level"), 5);
+    EXPECT_EQ(s->GetInt("Money"), 80);
+    EXPECT_EQ(s->Keys(), (std::vector<std::string>{"Level", "Money"}));
 }
 
 TEST(SettingsStoreFile, UnopenableFileThrowsNamingThePath) {

@@ -26,6 +26,9 @@ struct SettingsOptions {
     bool syncEveryWrite = false;
     // How long a set waits for another connection holding the write lock.
     int busyTimeoutMs = 2000;
+    // Another running program writes the file too: every read asks the file
+    // instead of the rows held in memory, so it sees that program's writes.
+    bool otherWriters = false;
 };
 
 // Writes meant to land together: SettingsStore::Commit applies all of them in
@@ -58,6 +61,9 @@ private:
 
 // Persistent key-value store of integers, floats and texts. Every set is its
 // own committed transaction, so Save() has nothing left to do.
+// Reads come from the rows held in memory: read once at open, then changed by
+// every write that the file took (stores of this process on the same file share
+// them). Only another program's writes are not seen, unless `otherWriters`.
 // Numbers read tolerantly: GetInt reads a float that is a whole number and a
 // text that is exactly one, GetFloat any number; otherwise another type (or a
 // number out of range) reads as the default. GetString reads texts only.
