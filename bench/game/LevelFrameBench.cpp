@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game.hpp"
+#include "WindowedRun.hpp"
 #include "engine_core/GameObject.hpp"
 #include "engine_core/World.hpp"
 #include "engine_render/Renderer.hpp"
@@ -30,22 +31,12 @@ double Mean(const std::vector<double>& v) {
 }
 
 void LevelFrame(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // LS_BENCH_LEVEL plays another level.
-    const int level = std::getenv("LS_BENCH_LEVEL") ? std::atoi(std::getenv("LS_BENCH_LEVEL")) : static_cast<int>(state.range(0));
+    bench_game::UseOffscreenWindow();
+    const int level = bench_game::BenchLevel(static_cast<int>(state.range(0)));
     std::vector<double> run, scope, runDraws, scopeDraws, runTris, scopeTris, scopeCams;
     for (auto _ : state) {
-        auto dir = std::filesystem::temp_directory_path() / ("ls_bench_frame_" + std::to_string(level));
-        std::filesystem::remove_all(dir);
-        longshot::Options o;
-        o.bot = true;
-        o.level = level;
-        o.seed = 1;
-        o.dataDir = dir;
-        o.maxSeconds = std::getenv("LS_BENCH_SECONDS") ? std::atof(std::getenv("LS_BENCH_SECONDS")) : 60;
-        o.width = 1280;
-        o.height = 720;
+        longshot::Options o = bench_game::WindowedBotRun(
+            level, "ls_bench_frame", std::getenv("LS_BENCH_SECONDS") ? std::atof(std::getenv("LS_BENCH_SECONDS")) : 60);
         o.frameProbe = [&](double) {
             engine::World& w = engine::World::Current();
             auto* rs = w.GetSystem<engine::RenderSystem>();
@@ -61,7 +52,7 @@ void LevelFrame(benchmark::State& state) {
             if (inScope) scopeCams.push_back(st.cameras);
         };
         if (longshot::Run(o) != 0) state.SkipWithError("the level did not run");
-        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(o.dataDir);
     }
     state.counters["run_mean_ms"] = Mean(run);
     state.counters["run_p95_ms"] = Percentile(run, 0.95);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Game.hpp"
+#include "WindowedRun.hpp"
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
 #include "engine_core/World.hpp"
@@ -39,25 +40,15 @@ double Median(std::vector<double> v) {
 }
 
 void StillFrame(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const int level = std::getenv("LS_BENCH_LEVEL") ? std::atoi(std::getenv("LS_BENCH_LEVEL")) : static_cast<int>(state.range(0));
+    bench_game::UseOffscreenWindow();
+    const int level = bench_game::BenchLevel(static_cast<int>(state.range(0)));
     const bool wantScope = state.range(1) != 0;
     const double at = std::getenv("LS_BENCH_AT") ? std::atof(std::getenv("LS_BENCH_AT")) : 8.0;
     const int kDraws = std::getenv("LS_BENCH_DRAWS") ? std::atoi(std::getenv("LS_BENCH_DRAWS")) : 120;
     std::vector<double> wall, game, raster;
     engine::RendererStats stats;
     for (auto _ : state) {
-        auto dir = std::filesystem::temp_directory_path() / ("ls_bench_still_" + std::to_string(level));
-        std::filesystem::remove_all(dir);
-        longshot::Options o;
-        o.bot = true;
-        o.level = level;
-        o.seed = 1;
-        o.dataDir = dir;
-        o.maxSeconds = static_cast<float>(at + 40);
-        o.width = 1280;
-        o.height = 720;
+        longshot::Options o = bench_game::WindowedBotRun(level, "ls_bench_still", at + 40);
         int onFor = 0;
         bool done = false;
         o.frameProbe = [&](double) {
@@ -91,7 +82,7 @@ void StillFrame(benchmark::State& state) {
             SDL_PushEvent(&quit);
         };
         longshot::Run(o);
-        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(o.dataDir);
         if (!done) state.SkipWithError("the view never came");
     }
     state.counters["wall_ms"] = Median(wall);

@@ -99,17 +99,9 @@ private:
             // A repeated key keeps the later value, as nlohmann does.
             Json& slot = members[key];
             if (!Value(slot)) return false;
-            SkipSpace();
-            if (_p >= _end) return false;
-            if (*_p == ',') {
-                ++_p;
-                SkipSpace();
-                continue;
-            }
-            if (*_p != '}') return false;
-            ++_p;
-            ++_depthLeft;
-            return true;
+            bool more = false;
+            if (!NextOrClose('}', more)) return false;
+            if (!more) return true;
         }
     }
 
@@ -127,18 +119,28 @@ private:
         for (;;) {
             items.emplace_back();
             if (!Value(items.back())) return false;
-            SkipSpace();
-            if (_p >= _end) return false;
-            if (*_p == ',') {
-                ++_p;
-                SkipSpace();
-                continue;
-            }
-            if (*_p != ']') return false;
+            bool more = false;
+            if (!NextOrClose(']', more)) return false;
+            if (!more) return true;
+        }
+    }
+
+    // After a member or an item: a comma (`more`), or the closing bracket, which leaves
+    // the level; anything else is not JSON.
+    bool NextOrClose(unsigned char close, bool& more) {
+        SkipSpace();
+        if (_p >= _end) return false;
+        if (*_p == ',') {
             ++_p;
-            ++_depthLeft;
+            SkipSpace();
+            more = true;
             return true;
         }
+        if (*_p != close) return false;
+        ++_p;
+        ++_depthLeft;
+        more = false;
+        return true;
     }
 
     static bool Continuation(unsigned char c, unsigned char lo = 0x80, unsigned char hi = 0xBF) { return c >= lo && c <= hi; }
