@@ -30,6 +30,19 @@ struct Rgb {
     int r, g, b;
 };
 
+// An interface quad from corner `lo` to corner `hi`, the whole picture across it.
+UiQuad QuadOver(Vec2 lo, Vec2 hi, Color c) {
+    UiQuad q;
+    q.corners[0] = lo;
+    q.corners[1] = {hi.x, lo.y};
+    q.corners[2] = hi;
+    q.corners[3] = {lo.x, hi.y};
+    q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
+    q.color = c;
+    return q;
+}
+UiQuad QuadOver(Rect r, Color c) { return QuadOver({r.x, r.y}, {r.XMax(), r.YMax()}, c); }
+
 // One offscreen GL context for the whole program: opening one per test is slow.
 class Gl : public ::testing::Environment {
 public:
@@ -241,21 +254,11 @@ TEST_F(RenderTest, UiQuadsAppearWhereTheirRectanglesSayWithClipAndCircleMask) {
     UiDrawList list;
     list.screenWidth = kW;
     list.screenHeight = kH;
-    auto quad = [](Rect r, Color c) {
-        UiQuad q;
-        q.corners[0] = {r.x, r.y};
-        q.corners[1] = {r.XMax(), r.y};
-        q.corners[2] = {r.XMax(), r.YMax()};
-        q.corners[3] = {r.x, r.YMax()};
-        q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
-        q.color = c;
-        return q;
-    };
-    list.quads.push_back(quad({10, 20, 40, 30}, Color::Green));  // x 10..50, y 20..50
-    UiQuad clipped = quad({100, 10, 50, 50}, Color::Red);
+    list.quads.push_back(QuadOver({10, 20, 40, 30}, Color::Green));  // x 10..50, y 20..50
+    UiQuad clipped = QuadOver({100, 10, 50, 50}, Color::Red);
     clipped.clip = {100, 10, 20, 50};  // only x 100..120 shows
     list.quads.push_back(clipped);
-    UiQuad round = quad({60, 60, 40, 40}, Color::Blue);
+    UiQuad round = QuadOver({60, 60, 40, 40}, Color::Blue);
     round.circleCenter = {80, 80};
     round.circleRadius = 20;
     list.quads.push_back(round);
@@ -264,7 +267,7 @@ TEST_F(RenderTest, UiQuadsAppearWhereTheirRectanglesSayWithClipAndCircleMask) {
     tex->width = 2;
     tex->height = 1;
     tex->pixels = {0, 0, 0, 255, 255, 255, 255, 255};
-    UiQuad textured = quad({10, 80, 40, 20}, Color::White.WithAlpha(0.5f));
+    UiQuad textured = QuadOver({10, 80, 40, 20}, Color::White.WithAlpha(0.5f));
     textured.image = tex;
     list.quads.push_back(textured);
     renderer.SetUiSource([&] { return &list; });
@@ -288,28 +291,18 @@ TEST_F(RenderTest, OpaqueInterfaceHidesTheViewUnderItAndLeavesTheRestAlone) {
     UiDrawList list;
     list.screenWidth = kW * 2;
     list.screenHeight = kH * 2;
-    auto quad = [](Rect r, Color c) {
-        UiQuad q;
-        q.corners[0] = {r.x, r.y};
-        q.corners[1] = {r.XMax(), r.y};
-        q.corners[2] = {r.XMax(), r.YMax()};
-        q.corners[3] = {r.x, r.YMax()};
-        q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
-        q.color = c;
-        return q;
-    };
     // A scope-like overlay: a solid rim over the lower three quarters of the left third, a
     // see-through tint over the middle, a picture whose left half is opaque over the right third.
-    list.quads.push_back(quad({0, 0, 2 * kW / 3.0f, 1.5f * kH}, Color::Green));
-    list.quads.push_back(quad({2 * kW / 3.0f, 0, 2 * kW / 3.0f, 2.0f * kH}, Color::White.WithAlpha(0.25f)));
+    list.quads.push_back(QuadOver({0, 0, 2 * kW / 3.0f, 1.5f * kH}, Color::Green));
+    list.quads.push_back(QuadOver({2 * kW / 3.0f, 0, 2 * kW / 3.0f, 2.0f * kH}, Color::White.WithAlpha(0.25f)));
     auto half = std::make_shared<Image>();
     half->width = 4;
     half->height = 1;
     half->pixels = {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 0, 255, 0, 255, 0};
-    UiQuad picture = quad({4 * kW / 3.0f, 0, 2 * kW / 3.0f, 2.0f * kH}, Color::White);
+    UiQuad picture = QuadOver({4 * kW / 3.0f, 0, 2 * kW / 3.0f, 2.0f * kH}, Color::White);
     picture.image = half;
     list.quads.push_back(picture);
-    UiQuad round = quad({0, 0, 40, 40}, Color::Blue);  // masked to a circle: covers only part of its square
+    UiQuad round = QuadOver({0, 0, 40, 40}, Color::Blue);  // masked to a circle: covers only part of its square
     round.circleCenter = {20, 20};
     round.circleRadius = 20;
     list.quads.push_back(round);
@@ -383,16 +376,6 @@ TEST_F(RenderTest, SolidBandsLeftToTheWindowClearGiveTheSamePixelsAsDrawnOnes) {
     RenderSettings::skyColor = Color::Blue;
     RenderSettings::skyHorizonColor = Color::White;
     const Color rim(0.03f, 0.03f, 0.03f, 1);
-    auto quad = [](Vec2 lo, Vec2 hi, Color c) {
-        UiQuad q;
-        q.corners[0] = lo;
-        q.corners[1] = {hi.x, lo.y};
-        q.corners[2] = hi;
-        q.corners[3] = {lo.x, hi.y};
-        q.uvs[0] = {0, 0}; q.uvs[1] = {1, 0}; q.uvs[2] = {1, 1}; q.uvs[3] = {0, 1};
-        q.color = c;
-        return q;
-    };
     auto white = std::make_shared<Image>();
     white->width = white->height = 1;
     white->pixels = {255, 255, 255, 255};
@@ -400,14 +383,14 @@ TEST_F(RenderTest, SolidBandsLeftToTheWindowClearGiveTheSamePixelsAsDrawnOnes) {
         UiDrawList list;
         list.screenWidth = kW;
         list.screenHeight = kH;
-        list.quads.push_back(quad({kW / 3.0f - 12, 10}, {kW / 3.0f + 12, 50}, Color(1, 0, 0, 0.5f)));
-        std::vector<UiQuad> bands = {quad({-10, -10}, {kW / 3.0f, kH + 10.0f}, rim),
-                                     quad({2 * kW / 3.0f, -10}, {kW + 10.0f, kH + 10.0f}, rim)};
+        list.quads.push_back(QuadOver({kW / 3.0f - 12, 10}, {kW / 3.0f + 12, 50}, Color(1, 0, 0, 0.5f)));
+        std::vector<UiQuad> bands = {QuadOver({-10, -10}, {kW / 3.0f, kH + 10.0f}, rim),
+                                     QuadOver({2 * kW / 3.0f, -10}, {kW + 10.0f, kH + 10.0f}, rim)};
         for (UiQuad& b : bands) {
             if (pictureBands) b.image = white;
             list.quads.push_back(b);
         }
-        list.quads.push_back(quad({2 * kW / 3.0f - 8, 60}, {kW - 20.0f, 90}, Color(1, 1, 1, 0.5f)));
+        list.quads.push_back(QuadOver({2 * kW / 3.0f - 8, 60}, {kW - 20.0f, 90}, Color(1, 1, 1, 0.5f)));
         renderer.SetUiSource([list] { return &list; });
         return Draw();
     };

@@ -24,6 +24,27 @@ struct RagdollRest : CombatFixture {
         cover->transform()->SetLocalScale(Vec3(6.0f, 1.0f, 6.0f));
         cover->AddComponent<BoxCollider>();
     }
+    // A figure in one of its looks at `at`, shot dead where it stands (a civilian as a stray
+    // shot fells one); null for a template that is neither.
+    GameObject* ShotDead(const char* figure, int outfit, Vec3 at) {
+        GameObject* body = SceneLoader::Instantiate(figure);
+        if (!body) return nullptr;
+        body->transform()->SetPosition(at);
+        if (auto* civilian = body->GetComponent<CivilianController>()) {
+            civilian->outfitIndex = outfit;
+            world.Frame(1.0f / 60);
+            civilian->OnEnemyShot(Vec3(0), RaycastHit{});
+        } else if (auto* enemy = body->GetComponent<EnemyController>()) {
+            enemy->outfitIndex = outfit;
+            world.Frame(1.0f / 60);
+            enemy->Init();
+            enemy->Hit(Vec3(0), RaycastHit{}, BodyPart::Body, true);
+        } else {
+            engine::Destroy(body);
+            return nullptr;
+        }
+        return body;
+    }
     static int Sleeping(const std::vector<Rigidbody*>& bodies) {
         int n = 0;
         for (Rigidbody* rb : bodies) n += rb->IsSleeping() ? 1 : 0;
@@ -149,21 +170,8 @@ TEST_F(RagdollRest, AFallenFiguresHeadFaceAndHatRestOnWhatItFallsOnto) {
                 SCOPED_TRACE(std::string(look.figure) + " outfit " + std::to_string(look.outfit) + (onBlock ? " on the block" : " on the ground") +
                              (fall > 0 ? " face-first" : " on its back"));
                 const float top = onBlock ? 1.0f : 0.0f;
-                GameObject* body = SceneLoader::Instantiate(look.figure);
+                GameObject* body = ShotDead(look.figure, look.outfit, Vec3(0, top, onBlock ? 10.0f : -10.0f));
                 ASSERT_NE(body, nullptr);
-                body->transform()->SetPosition(Vec3(0, top, onBlock ? 10.0f : -10.0f));
-                if (auto* civilian = body->GetComponent<CivilianController>()) {
-                    civilian->outfitIndex = look.outfit;
-                    world.Frame(1.0f / 60);
-                    civilian->OnEnemyShot(Vec3(0), RaycastHit{});
-                } else {
-                    auto* enemy = body->GetComponent<EnemyController>();
-                    ASSERT_NE(enemy, nullptr);
-                    enemy->outfitIndex = look.outfit;
-                    world.Frame(1.0f / 60);
-                    enemy->Init();
-                    enemy->Hit(Vec3(0), RaycastHit{}, BodyPart::Body, true);
-                }
                 Transform* chest = body->transform()->Find("hips/spine/chest");
                 ASSERT_NE(chest, nullptr);
                 chest->GetComponent<Rigidbody>()->AddForce(Vec3(0, 0, 40 * fall), ForceMode::Impulse);
@@ -209,15 +217,9 @@ TEST_F(RagdollRest, AFigureComesToRestSoonAfterItLandsHoweverItFalls) {
     for (const Fall& f : falls) {
         SCOPED_TRACE(std::string(f.figure) + " outfit " + std::to_string(f.outfit) + " push " + std::to_string(f.push) +
                      (f.onBlock ? " on the block" : " on the ground"));
-        GameObject* body = SceneLoader::Instantiate(f.figure);
+        GameObject* body = ShotDead(f.figure, f.outfit, Vec3(0, f.onBlock ? 1.0f : 0.0f, f.onBlock ? 10.0f : -10.0f));
         ASSERT_NE(body, nullptr);
-        body->transform()->SetPosition(Vec3(0, f.onBlock ? 1.0f : 0.0f, f.onBlock ? 10.0f : -10.0f));
-        auto* enemy = body->GetComponent<EnemyController>();
-        ASSERT_NE(enemy, nullptr);
-        enemy->outfitIndex = f.outfit;
-        world.Frame(1.0f / 60);
-        enemy->Init();
-        enemy->Hit(Vec3(0), RaycastHit{}, BodyPart::Body, true);
+        ASSERT_NE(body->GetComponent<EnemyController>(), nullptr);
         Rigidbody* chest = body->transform()->Find("hips/spine/chest")->GetComponent<Rigidbody>();
         chest->AddForce(Vec3(0, 0, f.push), ForceMode::Impulse);
         const auto bodies = body->GetComponentsInChildren<Rigidbody>(true);

@@ -43,6 +43,31 @@ MeshRenderer* Box(const std::string& name, Vec3 pos, Vec3 size, Color color, Tra
     return r;
 }
 
+// A level's managers and its game manager, as a level scene has them.
+GameManager* LevelManagers() {
+    GameObject* managers = GameObject::Create("Managers");
+    managers->AddComponent<EventController>();
+    managers->AddComponent<LevelController>()->priority = 1;
+    managers->AddComponent<AssetController>();
+    return GameObject::Create("GameManager")->AddComponent<GameManager>();
+}
+
+// Flat ground `size` across (x, thickness, z), solid and drawn, centred half a metre below
+// y = 0 (a one-metre slab has its top there).
+void Ground(Vec3 size, Color color) {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = size;
+    Box("GroundMesh", Vec3(0, -0.5f, 0), size, color);
+}
+
+// Navigation baked over the whole of that ground.
+bool BakeGround(Vec3 size) {
+    NavMeshBuilder geometry;
+    geometry.AddBox(Vec3(0, -0.5f, 0), Vec3(size.x / 2, 0.5f, size.z / 2));
+    return Nav::Bake(geometry);
+}
+
 struct PlayerViewTest : ::testing::Test {
     World world;
     RenderSystem* render = nullptr;
@@ -74,21 +99,12 @@ struct PlayerViewTest : ::testing::Test {
 };
 
 TEST_F(PlayerViewTest, RunViewAndScopeView) {
-    GameObject* managers = GameObject::Create("Managers");
-    managers->AddComponent<EventController>();
-    managers->AddComponent<LevelController>()->priority = 1;
-    managers->AddComponent<AssetController>();
-    GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    GameManager* gm = LevelManagers();
     GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles(Vec3(45, 35, 0));
 
     // A yard with crates, the point behind a low wall and two enemies far off.
-    GameObject* ground = GameObject::Create("Ground");
-    ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    ground->AddComponent<BoxCollider>()->size = Vec3(80, 1, 120);
-    Box("GroundMesh", Vec3(0, -0.5f, 0), Vec3(80, 1, 120), Color(0.46f, 0.52f, 0.34f, 1));
-    NavMeshBuilder geometry;
-    geometry.AddBox(Vec3(0, -0.5f, 0), Vec3(40, 0.5f, 60));
-    ASSERT_TRUE(Nav::Bake(geometry));
+    Ground(Vec3(80, 1, 120), Color(0.46f, 0.52f, 0.34f, 1));
+    ASSERT_TRUE(BakeGround(Vec3(80, 1, 120)));
     Box("Wall", Vec3(0, 0.5f, 16.2f), Vec3(3, 1, 0.4f), Color(0.6f, 0.55f, 0.48f, 1));
     for (int i = 0; i < 6; ++i)
         Box("Crate", Vec3(-11.0f + (i % 3) * 9, 0.75f, 28.0f + (i / 3) * 14), Vec3(1.5f, 1.5f, 1.5f), Color(0.55f, 0.4f, 0.22f, 1));
@@ -165,10 +181,7 @@ TEST_F(PlayerViewTest, RunViewAndScopeView) {
 TEST_F(PlayerViewTest, FallenEnemiesLieOnTheCoverWithTheirMarkShowing) {
     GameObject::Create("Managers")->AddComponent<EventController>();
     GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles(Vec3(50, 140, 0));
-    GameObject* ground = GameObject::Create("Ground");
-    ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    ground->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
-    Box("GroundMesh", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), Color(0.62f, 0.55f, 0.42f, 1));
+    Ground(Vec3(40, 1, 40), Color(0.62f, 0.55f, 0.42f, 1));
     GameObject* block = Box("Cover", Vec3(0, 0.5f, 0), Vec3(3.4f, 1, 1.6f), Color(0.55f, 0.42f, 0.3f, 1))->gameObject();
     block->AddComponent<BoxCollider>();
     struct Drop {
@@ -212,19 +225,10 @@ TEST_F(PlayerViewTest, FallenEnemiesLieOnTheCoverWithTheirMarkShowing) {
 // The scope with a civilian standing on the line of fire, far behind an enemy: the warning shows
 // under the crosshair (amber), and goes when the civilian steps off the line.
 TEST_F(PlayerViewTest, TheScopeWarnsOfACivilianOnTheLineOfFire) {
-    GameObject* managers = GameObject::Create("Managers");
-    managers->AddComponent<EventController>();
-    managers->AddComponent<LevelController>()->priority = 1;
-    managers->AddComponent<AssetController>();
-    GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    GameManager* gm = LevelManagers();
     GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles(Vec3(45, 35, 0));
-    GameObject* ground = GameObject::Create("Ground");
-    ground->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    ground->AddComponent<BoxCollider>()->size = Vec3(80, 1, 140);
-    Box("GroundMesh", Vec3(0, -0.5f, 0), Vec3(80, 1, 140), Color(0.46f, 0.52f, 0.34f, 1));
-    NavMeshBuilder geometry;
-    geometry.AddBox(Vec3(0, -0.5f, 0), Vec3(40, 0.5f, 70));
-    ASSERT_TRUE(Nav::Bake(geometry));
+    Ground(Vec3(80, 1, 140), Color(0.46f, 0.52f, 0.34f, 1));
+    ASSERT_TRUE(BakeGround(Vec3(80, 1, 140)));
     GameObject* part = SceneLoader::Instantiate("Scenes/Parts/Player");
     ASSERT_NE(part, nullptr);
     Character* character = part->GetComponentInChildren<Character>(true);
