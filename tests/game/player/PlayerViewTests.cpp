@@ -65,7 +65,7 @@ void Ground(Vec3 size, Color color) {
 bool BakeGround(Vec3 size) {
     NavMeshBuilder geometry;
     geometry.AddBox(Vec3(0, -0.5f, 0), Vec3(size.x / 2, 0.5f, size.z / 2));
-    return Nav::Bake(geometry);
+    return Nav::Bake(geometry) != nullptr;
 }
 
 struct PlayerViewTest : ::testing::Test {
