@@ -123,10 +123,11 @@ DailyRewardController* DailyRewards::Controller() {
     return dailyRewardController.Get();
 }
 
+// The gift screen once it is built: one built later reads the calendar at its Init.
 DailyGiftPanel* DailyRewards::Panel() {
     if (!dailyGiftPanel)
         if (BaseUIController* ui = BaseUIController::Instance())
-            dailyGiftPanel = engine::Ref<DailyGiftPanel>(dynamic_cast<DailyGiftPanel*>(ui->GetPanel("DailyReward")));
+            dailyGiftPanel = engine::Ref<DailyGiftPanel>(dynamic_cast<DailyGiftPanel*>(ui->BuiltPanel("DailyReward")));
     return dailyGiftPanel.Get();
 }
 

@@ -159,6 +159,7 @@ void MissionController::InitMissions() {
                 SaveMissionData();
             else if (hub)
                 hub->OnMissionChangeEvent.Raise(&missionList, &missionSerializeList);
+            UnlockDueMissions();
             return;
         }
         Backup(text, "stored missions can't be read; starting afresh");
@@ -172,6 +173,19 @@ void MissionController::InitMissions() {
         missionSerializeList.missions.push_back(std::move(m));
     }
     SaveMissionData();
+    UnlockDueMissions();
+}
+
+void MissionController::UnlockDueMissions() {
+    // What the contract cards' countdowns do when they are first shown, done here so a start
+    // whose contracts screen is not built yet unlocks and stores the same: each due one in turn.
+    for (std::size_t i = 0; i < missionSerializeList.missions.size(); ++i) {
+        const Mission& m = missionSerializeList.missions[i];
+        if (!m.isActive && UnlockTime(m) < Clock::Now()) {
+            Mission stored = m;
+            UnlockMission(stored);
+        }
+    }
 }
 
 void MissionController::SaveMissionData() {

@@ -68,6 +68,9 @@ void MissionPanel::Init() {
             if (BaseUIController* ui = BaseUIController::Instance()) ui->OpenUIPanel("Menu");
         });
     if (engine::GameObject* proto = missionItemTemplate.Get()) proto->SetActive(false);
+    // Built after the contracts were read: show them as they stand.
+    if (MissionController* mc = MissionController::Instance(); mc && !mc->missionSerializeList.missions.empty())
+        UpdatePanel(&mc->missionList, &mc->missionSerializeList);
 }
 
 void MissionPanel::UpdatePanel(MissionList* missionList, MissionSerializeList* missionSerializeList) {

@@ -368,6 +368,12 @@ void StorePanel::Init() {
             }
     ShowStage(false);
     OpenPage(0);
+    // Built after the store loaded (at its first opening): what the store's events gave at start.
+    if (StoreController* store = Store(); store && store->Loaded()) {
+        UpdatePanel(&store->Database(), &store->databaseSerialize);
+        UpdateVisual();
+        ChangeMoney(store->Money());
+    }
 }
 
 void StorePanel::OnOpen() {
@@ -433,7 +439,7 @@ void StorePanel::ChangeMoney(int value) {
     if (currencyTextMesh) currencyTextMesh->SetText(Utils::NumberToNumeric(static_cast<float>(value)));
 }
 
-void StorePanel::UpdatePanel(Database* database, DatabaseSerialize* owned) {
+void StorePanel::UpdatePanel(const Database* database, const DatabaseSerialize* owned) {
     if (!database || !owned) return;
     if (weaponStoreContent) weaponStoreContent->UpdateContent(database->databaseWeaponItems, owned->databaseWeaponItems);
     if (weaponSkinStoreContent) weaponSkinStoreContent->UpdateContent(database->databaseWeaponItems, owned->databaseWeaponItems);

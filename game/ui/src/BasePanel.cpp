@@ -1,7 +1,12 @@
 #include "game_ui/BasePanel.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine_core/GameObject.hpp"
+#include "engine_core/Transform.hpp"
+#include "engine_data/Assets.hpp"
 #include "engine_ui/Ui.hpp"
+#include "game_flow/GameLogger.hpp"
 
 namespace game {
 
@@ -32,10 +37,42 @@ void PopupsController::OnDestroy() {
     if (_instance.Get() == this) _instance = {};
 }
 
+engine::GameObject* BuildInPlaceOf(engine::Component* standIn, const std::string& templatePath, bool active) {
+    engine::Transform* place = standIn->transform();
+    engine::Transform* parent = place->Parent();
+    const int index = place->GetSiblingIndex();
+    engine::GameObject* built = nullptr;
+    try {
+        // The entry the scene would have held: the template, hidden when it was.
+        engine::Json entry = engine::Json::object();
+        entry["template"] = templatePath;
+        if (!active) entry["active"] = false;
+        engine::Template tmpl{"stand-in " + standIn->gameObject()->Name(), std::make_shared<const engine::Json>(std::move(entry))};
+        built = engine::SceneLoader::Instantiate(tmpl, parent);
+    } catch (const std::exception& e) {
+        GameLogger::LogError("Screen " + standIn->gameObject()->Name() + " : " + e.what());
+    }
+    if (built) built->transform()->SetSiblingIndex(index);
+    engine::Destroy(standIn->gameObject());
+    return built;
+}
+
+BasePopup* PopupsController::Built(std::size_t index) {
+    auto* lazy = dynamic_cast<LazyPopup*>(popups[index].Get());
+    if (!lazy) return popups[index].Get();
+    popups[index] = {};  // a lookup while it builds finds nothing rather than building it twice
+    engine::GameObject* go = BuildInPlaceOf(lazy, lazy->templatePath, false);
+    BasePopup* popup = go ? go->GetComponent<BasePopup>() : nullptr;
+    popups[index] = engine::Ref<BasePopup>(popup);
+    return popup;
+}
+
 void PopupsController::OpenPopup(const std::string& popupName) {
     if (engine::GameObject* bg = backgroundImage.Get()) bg->SetActive(true);
-    for (auto& ref : popups) {
-        BasePopup* popup = ref.Get();
+    for (std::size_t i = 0; i < popups.size(); ++i) {
+        BasePopup* popup = popups[i].Get();
+        if (!popup) continue;
+        if (popup->popupName == popupName) popup = Built(i);
         if (!popup) continue;
         if (popup->popupName == popupName) {
             popup->OnOpen();
@@ -59,13 +96,14 @@ std::string PopupsController::OpenPopupName() const {
 }
 
 bool PopupsController::IsOpen(const std::string& popupName) const {
-    BasePopup* popup = Find(popupName);
-    return popup && popup->gameObject()->ActiveSelf();
+    for (const auto& ref : popups)
+        if (BasePopup* popup = ref.Get(); popup && popup->popupName == popupName) return popup->gameObject()->ActiveSelf();
+    return false;
 }
 
-BasePopup* PopupsController::Find(const std::string& popupName) const {
-    for (const auto& ref : popups)
-        if (BasePopup* popup = ref.Get(); popup && popup->popupName == popupName) return popup;
+BasePopup* PopupsController::Find(const std::string& popupName) {
+    for (std::size_t i = 0; i < popups.size(); ++i)
+        if (BasePopup* popup = popups[i].Get(); popup && popup->popupName == popupName) return Built(i);
     return nullptr;
 }
 

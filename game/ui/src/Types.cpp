@@ -26,6 +26,11 @@ void RegisterUiGameTypes() {
         .Field("thisRectTransform", &BasePanel::thisRectTransform)
         .Field("panelImage", &BasePanel::panelImage);
     r.Component<BasePopup>("BasePopup").Field("popupName", &BasePopup::popupName);
+    r.Component<LazyPanel>("LazyPanel")
+        .Base<BasePanel>()
+        .Field("templatePath", &LazyPanel::templatePath)
+        .Field("startActive", &LazyPanel::startActive);
+    r.Component<LazyPopup>("LazyPopup").Base<BasePopup>().Field("templatePath", &LazyPopup::templatePath);
     r.Component<PopupsController>("PopupsController")
         .Field("popups", &PopupsController::popups)
         .Field("backgroundImage", &PopupsController::backgroundImage);

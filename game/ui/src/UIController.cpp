@@ -51,10 +51,28 @@ void BaseUIController::OnDestroy() {
     if (_instance.Get() == this) _instance = {};
 }
 
-BasePanel* BaseUIController::GetPanel(const std::string& panelName) const {
-    for (const auto& ref : panels)
-        if (BasePanel* p = ref.Get(); p && p->panelName == panelName) return p;
+BasePanel* BaseUIController::GetPanel(const std::string& panelName) {
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        if (BasePanel* p = panels[i].Get(); p && p->panelName == panelName) return Built(i);
     return nullptr;
+}
+
+BasePanel* BaseUIController::BuiltPanel(const std::string& panelName) const {
+    for (const auto& ref : panels)
+        if (BasePanel* p = ref.Get(); p && p->panelName == panelName) return dynamic_cast<LazyPanel*>(p) ? nullptr : p;
+    return nullptr;
+}
+
+BasePanel* BaseUIController::Built(std::size_t index) {
+    auto* lazy = dynamic_cast<LazyPanel*>(panels[index].Get());
+    if (!lazy) return panels[index].Get();
+    panels[index] = {};  // a lookup while it builds finds nothing rather than building it twice
+    engine::GameObject* go = BuildInPlaceOf(lazy, lazy->templatePath, lazy->startActive);
+    BasePanel* panel = go ? go->GetComponent<BasePanel>() : nullptr;
+    panels[index] = engine::Ref<BasePanel>(panel);
+    // Hidden and caught up, as the scene's start would have left it.
+    if (panel) panel->Init();
+    return panel;
 }
 
 void BaseUIController::OpenPanel(const std::string& panelName, bool openAnimation, bool closeAnimation) {
@@ -63,13 +81,14 @@ void BaseUIController::OpenPanel(const std::string& panelName, bool openAnimatio
         _previousPanel = _currentPanel;
     }
     // An unknown name hides everything and keeps the old panel as current.
-    for (const auto& ref : panels) {
-        BasePanel* p = ref.Get();
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        BasePanel* p = panels[i].Get();
         if (!p) continue;
+        if (p->panelName == panelName && !(p = Built(i))) continue;
         if (p->panelName == panelName) {
             p->gameObject()->SetActive(true);
             p->OpenPanel(openAnimation);
-            _currentPanel = ref;
+            _currentPanel = panels[i];
         } else {
             p->gameObject()->SetActive(false);
         }

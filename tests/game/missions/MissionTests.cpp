@@ -20,11 +20,22 @@ struct MissionScene : MissionsFixture {
         return list;
     }
 
-    void Build(MissionList list = Configured()) {
+    // withScreen false: a start whose contracts screen is not built (as a level run's).
+    void Build(MissionList list = Configured(), bool withScreen = true) {
         BuildScene(2);
         engine::Prefs::SetInt("LoadingPanel", 1);
         ui->panels.erase(std::remove_if(ui->panels.begin(), ui->panels.end(), [](auto& r) { return r && r->panelName == "Mission"; }),
                          ui->panels.end());
+        if (!withScreen) {
+            panel = nullptr;
+            auto* mc = engine::GameObject::Create("Missions");
+            missions = mc->AddComponent<MissionController>();
+            missions->priority = 6;
+            missions->missionList = std::move(list);
+            gm->InitLevel();
+            Frames(1);
+            return;
+        }
         panel = AddPanel<MissionPanel>("Mission", ui->transform());
         panel->missionsHolder = engine::Ref<engine::UiRect>(Child<engine::UiRect>(panel->gameObject(), "Holder"));
         auto* card = engine::GameObject::Create("Card", panel->transform());
@@ -50,7 +61,7 @@ struct MissionScene : MissionsFixture {
         Frames(1);
     }
 
-    void Restart(MissionList list = Configured()) {
+    void Restart(MissionList list = Configured(), bool withScreen = true) {
         std::vector<engine::GameObject*> roots;
         for (engine::GameObject* go : world.Objects())
             if (!go->transform()->Parent()) roots.push_back(go);
@@ -58,7 +69,7 @@ struct MissionScene : MissionsFixture {
         Frames(1);
         started.clear();
         game::BaseUIController::ResetAppRun();
-        Build(std::move(list));
+        Build(std::move(list), withScreen);
     }
 
     MissionItemContainer* Card(std::size_t i) const { return panel->Cards().at(i).Get(); }
@@ -131,6 +142,32 @@ TEST_F(MissionScene, APlayedMissionLocksForFourHoursAcrossRestarts) {
     missions->CheckMissions();
     EXPECT_FALSE(Locked(0));
     EXPECT_TRUE(StoredAfterRestart(1).isActive);
+}
+
+// The cards' countdown check unlocks what is due when the cards are first made; a start
+// that makes no cards (the screen is built at its first opening) unlocks and stores the same.
+TEST_F(MissionScene, AStartWithoutTheContractsScreenStillUnlocksAndStoresTheDueMissions) {
+    Build();
+    missions->LockMission(missions->missionSerializeList.missions[0]);
+    ui->OpenPanel("Game");  // the cards stop counting
+    engine::Clock::Advance(minutes{25});
+    Restart(Configured(), false);
+    EXPECT_FALSE(StoredAfterRestart(1).isActive) << "still locked for hours";
+    EXPECT_TRUE(StoredAfterRestart(2).isActive);
+    EXPECT_TRUE(StoredAfterRestart(3).isActive);
+    // The screen built now shows them open, and the countdown of the locked one.
+    auto* late = AddPanel<MissionPanel>("Mission", ui->transform());
+    late->missionsHolder = engine::Ref<engine::UiRect>(Child<engine::UiRect>(late->gameObject(), "Holder"));
+    auto* card = engine::GameObject::Create("Card", late->transform());
+    card->AddComponent<engine::UiRect>();
+    auto* c = card->AddComponent<MissionItemContainer>();
+    c->unlockLens = engine::Ref<engine::GameObject>(Child<engine::UiImage>(card, "Lens")->gameObject());
+    late->missionItemTemplate = engine::Ref<engine::GameObject>(card);
+    late->Init();
+    ASSERT_EQ(late->Cards().size(), 3u);
+    EXPECT_TRUE(late->Cards()[0]->unlockLens->ActiveSelf());
+    EXPECT_FALSE(late->Cards()[1]->unlockLens->ActiveSelf());
+    EXPECT_FALSE(late->Cards()[2]->unlockLens->ActiveSelf());
 }
 
 TEST_F(MissionScene, StoredUnlockTimesInLocalFormatsAreReadAndRewritten) {

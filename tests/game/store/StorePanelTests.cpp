@@ -412,3 +412,20 @@ TEST_F(StoreScreen, OnALandscapeScreenTheWeaponButtonClearsTheStatRows) {
     EXPECT_GE(button.y, card.y - 0.5f);
     EXPECT_LE(button.y + button.height, card.y + card.height + 0.5f);
 }
+
+// A store screen built after the store loaded (at its first opening) shows the catalogue, the
+// owned list and the balance from its Init: the store's start events are long past.
+TEST_F(StoreScreen, BuiltAfterTheStoreLoadedItsInitShowsWhatTheStartEventsGave) {
+    auto* canvasGo = engine::GameObject::Create("Interface2");
+    canvasGo->AddComponent<engine::Canvas>()->referenceResolution = engine::Vec2(1080, 1920);
+    engine::GameObject* root = engine::SceneLoader::Instantiate("Scenes/Parts/StorePanel", canvasGo->transform());
+    ASSERT_NE(root, nullptr);
+    auto* late = root->GetComponent<StorePanel>();
+    ASSERT_NE(late, nullptr);
+    late->Init();
+    EXPECT_EQ(late->weaponStoreContent->weaponImageController->ids, (std::vector<int>{1, 2, 6}));
+    EXPECT_EQ(late->outfitStoreContent->outfitImageController->ids, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(late->currencyTextMesh->text, "2,000");
+    ASSERT_NE(late->weaponHolder.Get(), nullptr);
+    EXPECT_EQ(late->weaponHolder->ChildCount(), 1) << "the weapon in use on the preview stand";
+}

@@ -159,8 +159,7 @@ TEST_F(UiFixture, ThePauseButtonWorksOverATutorialStep) {
     ASSERT_NE(iface, nullptr);
     tutorials = iface->GetComponentInChildren<TutorialController>(true);
     auto* pause = iface->GetComponentInChildren<PauseControls>(true);
-    auto* settings = iface->GetComponentInChildren<SettingsPopup>(true);
-    ASSERT_TRUE(ui && tutorials && pause && settings);
+    ASSERT_TRUE(ui && tutorials && pause);
     engine::Prefs::SetInt("LoadingPanel", 1);
     gm->InitLevel();
     world.RunFrames(3, 1.0f / 50);
@@ -181,6 +180,9 @@ TEST_F(UiFixture, ThePauseButtonWorksOverATutorialStep) {
 
     tap(centre(button->transform()));
     EXPECT_EQ(PopupsController::Instance()->OpenPopupName(), "Settings");
+    // Built at its first opening.
+    auto* settings = iface->GetComponentInChildren<SettingsPopup>(true);
+    ASSERT_NE(settings, nullptr);
     EXPECT_EQ(Current(), "Tutorial") << "the pause tap is not the step's";
     EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.0f);
 
@@ -217,4 +219,72 @@ TEST_F(UiFixture, ScreenSubtitlesStayInsideANarrowScreen) {
         EXPECT_LE(r.x + r.width, 540.0f) << name;
     }
     engine::Input::SetScreenSize(1080, 1920);
+}
+
+// The screens a level run never opens wait as stand-ins: a start builds none of them, and each
+// is built at its first opening in its stand-in's place (parent, sibling order, name), once.
+TEST_F(UiFixture, ScreensALevelNeverOpensAreBuiltAtTheirFirstOpeningInTheirPlace) {
+    engine::RegisterUiTypes();
+    engine::GameObject* iface = LoadShippedInterface();
+    ASSERT_TRUE(iface && ui);
+    gm->InitLevel();  // the run's first scene: the loading screen, then the level or the menu
+    world.RunFrames(2, 1.0f / 60);
+    ASSERT_EQ(Current(), "Loading");
+    const char* lazy[] = {"Menu", "DailyReward", "VehicleGame", "Mission", "Store", "Story"};
+    auto countNamed = [&](const std::string& name) {
+        int n = 0;
+        for (BasePanel* p : iface->GetComponentsInChildren<BasePanel>(true))
+            if (p->panelName == name && !dynamic_cast<LazyPanel*>(p)) ++n;
+        return n;
+    };
+    for (const char* name : lazy) {
+        EXPECT_EQ(countNamed(name), 0) << name << " is built at start";
+        EXPECT_EQ(ui->BuiltPanel(name), nullptr) << name;
+    }
+    EXPECT_TRUE(iface->GetComponentsInChildren<SettingsPopup>(true).empty());
+    EXPECT_TRUE(iface->GetComponentsInChildren<RateUsPopup>(true).empty());
+    EXPECT_NE(ui->BuiltPanel("Game"), nullptr) << "the level's own screens are there from the start";
+
+    for (const char* name : lazy) {
+        BasePanel* standIn = nullptr;
+        for (auto& r : ui->panels)
+            if (r && r->panelName == name) standIn = r.Get();
+        ASSERT_NE(dynamic_cast<LazyPanel*>(standIn), nullptr) << name;
+        engine::Transform* parent = standIn->transform()->Parent();
+        const int index = standIn->transform()->GetSiblingIndex();
+        const std::string objectName = standIn->gameObject()->Name();
+        ui->OpenPanel(name);
+        world.RunFrames(1, 1.0f / 60);  // the stand-in goes at the frame's end
+        ASSERT_EQ(Current(), name);
+        BasePanel* built = ui->CurrentPanel();
+        EXPECT_EQ(dynamic_cast<LazyPanel*>(built), nullptr) << name;
+        EXPECT_EQ(ui->BuiltPanel(name), built);
+        EXPECT_EQ(built->transform()->Parent(), parent) << name;
+        EXPECT_EQ(built->transform()->GetSiblingIndex(), index) << name;
+        EXPECT_EQ(built->gameObject()->Name(), objectName) << name;
+        EXPECT_EQ(VisiblePanels(), 1) << name;
+        EXPECT_EQ(countNamed(name), 1) << name;
+    }
+    // Opened again: the same screen, not another one.
+    BasePanel* store = ui->GetPanel("Store");
+    ui->OpenPanel("Menu");
+    ui->OpenPanel("Store");
+    EXPECT_EQ(ui->CurrentPanel(), store);
+    EXPECT_EQ(countNamed("Store"), 1);
+
+    PopupsController* popups = PopupsController::Instance();
+    ASSERT_NE(popups, nullptr);
+    EXPECT_FALSE(popups->IsOpen("Settings"));
+    popups->OpenPopup("Settings");
+    world.RunFrames(1, 1.0f / 60);
+    EXPECT_EQ(popups->OpenPopupName(), "Settings");
+    auto settings = iface->GetComponentsInChildren<SettingsPopup>(true);
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0]->transform()->Parent(), popups->transform());
+    EXPECT_EQ(settings[0]->transform()->GetSiblingIndex(), 1) << "after the dim, before the rating popup";
+    BasePopup* rate = popups->Find("RateUs");
+    EXPECT_NE(dynamic_cast<RateUsPopup*>(rate), nullptr);
+    EXPECT_EQ(rate, iface->GetComponentInChildren<RateUsPopup>(true));
+    EXPECT_FALSE(popups->IsOpen("RateUs")) << "found, built, still closed";
+    EXPECT_EQ(popups->OpenPopupName(), "Settings");
 }

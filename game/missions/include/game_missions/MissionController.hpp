@@ -60,6 +60,8 @@ public:
     void UnlockMission(const Mission& mission);
     void LockMission(const Mission& mission);
     void CheckMissions();
+    // Unlocks, in order, each locked mission whose time has come (one save each).
+    void UnlockDueMissions();
 
     // The configured mission of an id, or none.
     const Mission* FindConfigured(int id) const;

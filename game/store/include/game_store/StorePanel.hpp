@@ -301,7 +301,7 @@ public:
     void OnOpen() override;
     void OpenPage(int selectedIndex);
     int Page() const { return _page; }
-    void UpdatePanel(Database* database, DatabaseSerialize* databaseSerialize);
+    void UpdatePanel(const Database* database, const DatabaseSerialize* databaseSerialize);
     void UpdateVisual();
     void ChangeMoney(int value);
     void UpdateVisualWeaponSkin(const DatabaseSkinItem* weaponSkin);

@@ -34,6 +34,28 @@ public:
     const char* TypeName() const override { return "BasePopup"; }
 };
 
+// Stand-ins for screens a level run never opens: each holds its place in the
+// panel or popup list (and among its siblings) under the screen's name, and the
+// screen is built from its template where the stand-in is at its first
+// opening. The screen's own Init then pulls what it would have heard at start.
+class LazyPanel : public BasePanel {
+public:
+    std::string templatePath;
+    bool startActive = true;  // as the scene would have made it
+    const char* TypeName() const override { return "LazyPanel"; }
+};
+
+class LazyPopup : public BasePopup {
+public:
+    std::string templatePath;
+    const char* TypeName() const override { return "LazyPopup"; }
+};
+
+// Builds the screen of a stand-in in its place (same parent, same sibling
+// index) and removes the stand-in; null, and an error logged, when the
+// template can't be built.
+engine::GameObject* BuildInPlaceOf(engine::Component* standIn, const std::string& templatePath, bool active);
+
 class PopupsController : public engine::Component {
 public:
     static PopupsController* Instance() { return _instance.Get(); }
@@ -47,11 +69,13 @@ public:
     // The first shown popup's name, or "" when none is open.
     std::string OpenPopupName() const;
     bool IsOpen(const std::string& popupName) const;
-    BasePopup* Find(const std::string& popupName) const;
+    // The popup of that name, built now when it was left for its first opening.
+    BasePopup* Find(const std::string& popupName);
 
     const char* TypeName() const override { return "PopupsController"; }
 
 private:
+    BasePopup* Built(std::size_t index);
     static inline engine::Ref<PopupsController> _instance;
 };
 

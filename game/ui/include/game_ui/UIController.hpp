@@ -42,7 +42,10 @@ public:
 
     BasePanel* CurrentPanel() const { return _currentPanel.Get(); }
     BasePanel* PreviousPanel() const { return _previousPanel.Get(); }
-    BasePanel* GetPanel(const std::string& panelName) const;
+    // The panel of that name, built now when it was left for its first opening.
+    BasePanel* GetPanel(const std::string& panelName);
+    // The panel of that name if it is built; never builds one.
+    BasePanel* BuiltPanel(const std::string& panelName) const;
 
     void OpenPanel(const std::string& panelName, bool openAnimation = false, bool closeAnimation = false);
     void OpenUIPanel(const std::string& panelName);
@@ -73,6 +76,7 @@ protected:
 
 private:
     void OpenGameStep();
+    BasePanel* Built(std::size_t index);
     static inline engine::Ref<BaseUIController> _instance;
     static inline bool _appRunBegun = false;
 };
