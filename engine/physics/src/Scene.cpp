@@ -37,7 +37,39 @@ protected:
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }
     }
+
+    // Bullet works out the bounds of every awake object again before each step. Static and
+    // kinematic objects only move when the sync places them, and the sync refreshes their
+    // bounds right there (marked fresh): for those the broadphase is given the bounds it
+    // already holds, which does all it did before (the same update, list and tree moves)
+    // without working them out again. The living figures' animated bones alone were sixty
+    // a step. Freshly added objects are not marked: Bullet adds them without the contact
+    // margin, so their first bounds are still worked out here.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!o->isActive()) continue;
+            if (o->isStaticOrKinematicObject() && o->getUserIndex2() == kBoundsFresh) {
+                btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+                const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+                m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+                continue;
+            }
+            updateSingleAabb(o);
+            if (o->isStaticOrKinematicObject()) o->setUserIndex2(kBoundsFresh);
+        }
+    }
 };
+
+// Most overlapping pairs on a busy level are two sleeping objects (a corpse at rest on
+// the ground): Bullet's dispatcher turns them away only after a virtual call. Same test
+// first, here.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->isActive() && !b->isActive()) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 int LayerOf(const Component* c) {
     int l = c->gameObject()->layer;
@@ -79,6 +111,7 @@ PhysicsScene::PhysicsScene() {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     _config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _dispatcher->setNearCallback(NearCallback);
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
@@ -442,6 +475,7 @@ void PhysicsScene::EnsureOwnObject(ColliderState* cs) {
     cs->object->setCollisionShape(cs->shape.get());
     PlaceOwnObject(cs);
     _world->addCollisionObject(cs->object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    cs->object->setUserIndex2(kBoundsAsAdded);
     cs->inWorld = true;
 }
 
@@ -451,7 +485,7 @@ void PhysicsScene::PlaceOwnObject(ColliderState* cs) {
     btTransform bt = MakeBt(p, t->Rotation());
     cs->object->setWorldTransform(bt);
     cs->object->setInterpolationWorldTransform(bt);
-    if (cs->inWorld) _world->updateSingleAabb(cs->object.get());
+    if (cs->inWorld) RefreshAabb(_world.get(), cs->object.get());
 }
 
 void PhysicsScene::RemoveOwnObject(ColliderState* cs) {
@@ -545,6 +579,7 @@ void PhysicsScene::RebuildBody(BodyState* bs) {
     body->setWorldTransform(frame);
     body->setInterpolationWorldTransform(frame);
     _world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    body->setUserIndex2(kBoundsAsAdded);
     bs->inWorld = true;
     bs->structureDirty = false;
     bs->boundsStale = false;
@@ -592,6 +627,7 @@ void PhysicsScene::ApplyBodyFields(BodyState* bs, float dt) {
         bs->gravity = !rb->useGravity;  // force the gravity branch below
         if (readd) {
             _world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            body->setUserIndex2(kBoundsAsAdded);
             body->setInterpolationWorldTransform(body->getWorldTransform());
         }
     }
@@ -645,7 +681,7 @@ void PhysicsScene::TeleportBody(BodyState* bs) {
     } else {
         WakeKinematic(bs);
     }
-    if (bs->inWorld) _world->updateSingleAabb(body);
+    if (bs->inWorld) RefreshAabb(_world.get(), body);
     bs->boundsStale = false;
 }
 
@@ -763,7 +799,7 @@ void PhysicsScene::FollowChild(ColliderState* cs) {
 void PhysicsScene::RefreshBounds(BodyState* bs) {
     // A child collider moved while the body stood still: rays and pairs go by the
     // broadphase bounds, which only a move of the body itself refreshed.
-    if (bs->boundsStale && bs->inWorld) _world->updateSingleAabb(bs->body.get());
+    if (bs->boundsStale && bs->inWorld) RefreshAabb(_world.get(), bs->body.get());
     bs->boundsStale = false;
 }
 
@@ -887,7 +923,7 @@ void PhysicsScene::Sync(bool stepping, float dt) {
             } else {
                 WakeKinematic(bs);
             }
-            if (bs->inWorld) _world->updateSingleAabb(body);
+            if (bs->inWorld) RefreshAabb(_world.get(), body);
             bs->movePos = bs->moveRot = false;
             bs->moved = true;
         }

@@ -20,6 +20,14 @@ inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToB
 
 // What a Bullet object stands for (its user index).
 enum ObjectTag : int { kTagCollider = 1, kTagBody = 2 };
+// Its second user index: whether the broadphase holds the bounds its pose and shape give.
+enum BoundsMark : int { kBoundsAsAdded = 0, kBoundsFresh = 1 };
+
+// Works out an object's bounds now (after a move); the step need not do it again.
+inline void RefreshAabb(btCollisionWorld* world, btCollisionObject* o) {
+    world->updateSingleAabb(o);
+    o->setUserIndex2(kBoundsFresh);
+}
 
 struct BodyState;
 class PhysicsScene;
