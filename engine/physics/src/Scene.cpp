@@ -40,24 +40,50 @@ protected:
 
     // Bullet works out the bounds of every awake object again before each step. Static and
     // kinematic objects only move when the sync places them, and the sync refreshes their
-    // bounds right there (marked fresh): for those the broadphase is given the bounds it
-    // already holds, which does all it did before (the same update, list and tree moves)
-    // without working them out again. The living figures' animated bones alone were sixty
-    // a step. Freshly added objects are not marked: Bullet adds them without the contact
+    // bounds right there (marked fresh): the living figures' animated bones alone were
+    // sixty a step. For those the broadphase is given the bounds it already holds, which
+    // changes nothing but its bookkeeping, kept as it was (the steps after go exactly as
+    // before). Freshly added objects are not marked: Bullet adds them without the contact
     // margin, so their first bounds are still worked out here.
     void updateAabbs() override {
+        auto* bp = static_cast<btDbvtBroadphase*>(m_broadphasePairCache);
         for (int i = 0; i < m_collisionObjects.size(); i++) {
             btCollisionObject* o = m_collisionObjects[i];
             if (!o->isActive()) continue;
             if (o->isStaticOrKinematicObject() && o->getUserIndex2() == kBoundsFresh) {
-                btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-                const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
-                m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+                SameBounds(bp, static_cast<btDbvtProxy*>(o->getBroadphaseHandle()));
                 continue;
             }
             updateSingleAabb(o);
             if (o->isStaticOrKinematicObject()) o->setUserIndex2(kBoundsFresh);
         }
+    }
+
+private:
+    // btDbvtBroadphase::setAabb with the bounds the proxy holds. When its leaf in the moving
+    // tree already holds them, that call only counts itself and moves the proxy to the head
+    // of the current stage's list (the order in which proxies later settle into the still
+    // tree); anything else goes through the call itself.
+    void SameBounds(btDbvtBroadphase* bp, btDbvtProxy* proxy) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+        if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !proxy->leaf->volume.Contain(box)) {
+            const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+            bp->setAabb(proxy, lo, hi, m_dispatcher1);
+            return;
+        }
+        ++bp->m_updates_call;
+        btDbvtProxy*& from = bp->m_stageRoots[proxy->stage];
+        if (proxy->links[0])
+            proxy->links[0]->links[1] = proxy->links[1];
+        else
+            from = proxy->links[1];
+        if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+        proxy->stage = bp->m_stageCurrent;
+        btDbvtProxy*& to = bp->m_stageRoots[bp->m_stageCurrent];
+        proxy->links[0] = nullptr;
+        proxy->links[1] = to;
+        if (to) to->links[0] = proxy;
+        to = proxy;
     }
 };
 
