@@ -89,18 +89,20 @@ std::string NameOf(const Json& j) {
 
 void AddComponents(GameObject* go, const Json& list, const Scope& scope, Build& build) {
     if (!list.is_array()) throw ContentError(scope.file, go->Name(), "components", "expected a list");
+    // The field's name is only made for a message: five hundred objects are read at every start.
+    auto field = [](std::size_t i) { return "components[" + std::to_string(i) + "]"; };
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& cj = list[i];
-        std::string field = "components[" + std::to_string(i) + "]";
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-            throw ContentError(scope.file, go->Name(), field, "a component needs a \"type\"");
-        std::string typeName = cj["type"].get<std::string>();
+        auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
+        if (!cj.is_object() || typeIt == cj.end() || !typeIt->is_string())
+            throw ContentError(scope.file, go->Name(), field(i), "a component needs a \"type\"");
+        const std::string& typeName = typeIt->get_ref<const std::string&>();
         if (typeName == "Transform") continue;
         const TypeInfo* type = TypeRegistry::Get().Find(typeName);
         if (!type || type->kind != TypeKind::Component || !type->createComponent)
-            throw ContentError(scope.file, go->Name(), field + ".type", "unknown component type \"" + typeName + "\"");
+            throw ContentError(scope.file, go->Name(), field(i) + ".type", "unknown component type \"" + typeName + "\"");
         Component* c = go->AddComponentRaw(type->createComponent());
-        if (cj.contains("enabled") && cj["enabled"].is_boolean()) c->SetEnabled(cj["enabled"].get<bool>());
+        if (auto e = cj.find("enabled"); e != cj.end() && e->is_boolean()) c->SetEnabled(e->get<bool>());
         build.pending.push_back({c, type, &cj, &scope, go->Name()});
     }
 }

@@ -45,12 +45,16 @@ TypeRegistry& TypeRegistry::Get() {
 }
 
 TypeInfo& TypeRegistry::Add(TypeInfo info) {
-    for (auto& t : _types)
-        if (t->name == info.name || t->type == info.type) {
-            *t = std::move(info);
-            Index();  // a replacement may change a name or a type: rare, index again
-            return *t;
-        }
+    // The indexes say whether a type of that name or type is there at all (three hundred
+    // types register at every start: a walk comparing each one's type was a string compare
+    // per pair); only a replacement looks for the first such entry.
+    if (_byName.count(info.name) || _byType.count(info.type))
+        for (auto& t : _types)
+            if (t->name == info.name || t->type == info.type) {
+                *t = std::move(info);
+                Index();  // a replacement may change a name or a type: rare, index again
+                return *t;
+            }
     _types.push_back(std::make_unique<TypeInfo>(std::move(info)));
     const TypeInfo* added = _types.back().get();
     _byName.emplace(added->name, added);  // an earlier type of the same name or type stays first

@@ -375,7 +375,7 @@ public:
         FieldInfo f;
         f.name = name;
         f.typeName = Codec<M>::Name();
-        f.load = [member, name](void* o, const Json& j, LoadContext& ctx) {
+        f.load = [member](void* o, const Json& j, LoadContext& ctx) {
             M tmp = static_cast<T*>(o)->*member;
             Codec<M>::Load(tmp, j, ctx);
             static_cast<T*>(o)->*member = std::move(tmp);
