@@ -360,6 +360,7 @@ void PhysicsScene::BuildShape(ColliderState* cs, const ShapeKey& k) {
     cs->ownedParts.clear();
     cs->key = k;
     cs->built = true;
+    NoteFields(cs);
     Vec3 s = glm::abs(k.scale);
     const float kMin = 1e-4f;
     switch (k.type) {
@@ -803,7 +804,7 @@ void PhysicsScene::FollowChild(ColliderState* cs) {
     // A child collider moved against its body.
     Transform* t = cs->tr;
     if (t == cs->body->tr || cs->body->structureDirty || cs->childIndex < 0 || !cs->body->compound) return;
-    Transform* bt = cs->body->owner->transform();
+    Transform* bt = cs->body->tr;
     // Nothing between the collider and its body changed its local place: it sits where it
     // sat on the body, and the compound already has it there.
     std::uint64_t placed = 0;
@@ -843,7 +844,7 @@ void PhysicsScene::SyncForQuery() {
         for (auto& bs : _bodies) bs->curStamp = bs->tr->ChangeStamp();
     for (auto& up : _colliders) {
         ColliderState* cs = up.get();
-        if (!cs->built || !SameShape(cs)) {
+        if (!cs->built || !ShapeUnchanged(cs)) {
             Sync();
             return;
         }
@@ -898,7 +899,7 @@ void PhysicsScene::Sync(bool stepping, float dt) {
         // A changed parent may mean another body.
         if (attach || !cs->built || (moved && t->Parent() != cs->parent)) ResolveAttachment(cs);
         // The common case (nothing about the shape changed) builds no key.
-        bool rebuild = !cs->built || !SameShape(cs) || !(cs->scale == cs->key.scale);
+        bool rebuild = !cs->built || !ShapeUnchanged(cs) || !(cs->scale == cs->key.scale);
         if (rebuild) {
             ShapeKey key = KeyOf(cs);
             rebuild = !cs->built || !(key == cs->key);

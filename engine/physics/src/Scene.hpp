@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <memory_resource>
 #include <unordered_map>
@@ -58,6 +59,14 @@ struct ColliderState {
     std::vector<int> meshIndices;
     ShapeKey key;
     bool built = false;
+    // The bits of the owner's shape fields (centre, trigger and the box, sphere or capsule
+    // fields) when the shape was last found unchanged: every query and step compares them
+    // bit for bit first, and only a differing bit asks the full check. Not kept for meshes.
+    const unsigned char* fieldsAt = nullptr;  // the owner's own size, radius or capsule fields
+    bool threeWords = false;                  // twelve bytes there, or one float
+    bool triggerBit = false;
+    std::uint64_t centerBits = 0, fieldBits = 0;
+    std::uint32_t centerZBits = 0, lastFieldBits = 0;
     float volume = 1;
     // Own Bullet object (static colliders and triggers).
     std::unique_ptr<btCollisionObject> object;
@@ -191,6 +200,15 @@ private:
     void BuildShape(ColliderState* cs, const ShapeKey& key);
     ShapeKey KeyOf(const ColliderState* cs) const;
     bool SameShape(const ColliderState* cs) const;
+    static bool FieldsAsSeen(const ColliderState* cs);
+    static void NoteFields(ColliderState* cs);
+    // SameShape, bits first.
+    bool ShapeUnchanged(ColliderState* cs) const {
+        if (FieldsAsSeen(cs)) return true;
+        if (!SameShape(cs)) return false;
+        NoteFields(cs);
+        return true;
+    }
     void PlaceOwnObject(ColliderState* cs);
     void RemoveOwnObject(ColliderState* cs);
     void EnsureOwnObject(ColliderState* cs);
@@ -247,6 +265,51 @@ private:
     std::vector<Touch> _touches;
     std::uint64_t _dispatchStep = 0;
 };
+
+inline bool PhysicsScene::FieldsAsSeen(const ColliderState* cs) {
+    const unsigned char* f = cs->fieldsAt;
+    if (!f) return false;
+    const Collider* c = cs->owner;
+    const auto* at = reinterpret_cast<const unsigned char*>(&c->center);
+    std::uint64_t center, fields = 0;
+    std::uint32_t centerZ, last = 0;
+    std::memcpy(&center, at, 8);
+    std::memcpy(&centerZ, at + 8, 4);
+    if (cs->threeWords) {
+        std::memcpy(&fields, f, 8);
+        std::memcpy(&last, f + 8, 4);
+    } else {
+        std::memcpy(&last, f, 4);
+    }
+    return ((center ^ cs->centerBits) | (fields ^ cs->fieldBits) | (centerZ ^ cs->centerZBits) | (last ^ cs->lastFieldBits)) == 0 &&
+           c->isTrigger == cs->triggerBit;
+}
+
+inline void PhysicsScene::NoteFields(ColliderState* cs) {
+    const Collider* c = cs->owner;
+    const void* f = nullptr;
+    switch (cs->key.type) {
+        case ColliderShape::Box: f = &static_cast<const BoxCollider*>(c)->size; break;
+        case ColliderShape::Sphere: f = &static_cast<const SphereCollider*>(c)->radius; break;
+        // radius, height and direction: three 4-byte fields one after another
+        case ColliderShape::Capsule: f = &static_cast<const CapsuleCollider*>(c)->radius; break;
+        case ColliderShape::Mesh: break;
+    }
+    cs->fieldsAt = static_cast<const unsigned char*>(f);
+    cs->threeWords = cs->key.type != ColliderShape::Sphere;
+    cs->triggerBit = c->isTrigger;
+    cs->fieldBits = 0;
+    const auto* at = reinterpret_cast<const unsigned char*>(&c->center);
+    std::memcpy(&cs->centerBits, at, 8);
+    std::memcpy(&cs->centerZBits, at + 8, 4);
+    if (!f) return;
+    if (cs->threeWords) {
+        std::memcpy(&cs->fieldBits, cs->fieldsAt, 8);
+        std::memcpy(&cs->lastFieldBits, cs->fieldsAt + 8, 4);
+    } else {
+        std::memcpy(&cs->lastFieldBits, cs->fieldsAt, 4);
+    }
+}
 
 // KeyOf's comparison without building a key: queries run it for every collider,
 // so it is inline and skips the virtual shape call (a collider's kind never changes).

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "PhysicsFixture.hpp"
 
 namespace physics_test {
@@ -203,6 +205,62 @@ TEST_F(PhysicsTest, AQueryBatchCatchesUpOnceAndAfterItCloses) {
     }
     ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
     EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
+}
+
+// Every shape field is seen by the very next query, whichever word of it changed, and a
+// field set back to its old value is seen too.
+TEST_F(PhysicsTest, EveryChangedShapeFieldIsSeenByTheNextQuery) {
+    struct Case {
+        const char* what;
+        std::function<Collider*()> make;  // a shape 10 ahead on the ray
+        std::function<void(Collider*)> change;
+        float distance;  // after the change; < 0: missed
+    };
+    auto box = [this]() -> Collider* { return Box("box", Vec3(0, 0, 10)); };
+    auto sphere = [this]() -> Collider* { return Make<SphereCollider>("sphere", Vec3(0, 0, 10)); };
+    auto capsule = [this]() -> Collider* {
+        auto* c = Make<CapsuleCollider>("capsule", Vec3(0, 0, 10));
+        c->direction = 2;  // along the ray: 1 to its near end
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"box depth", box, [](Collider* c) { static_cast<BoxCollider*>(c)->size.z = 3; }, 8.5f},
+        {"box width", [this]() -> Collider* { return Box("box", Vec3(0.4f, 0, 10)); },
+         [](Collider* c) { static_cast<BoxCollider*>(c)->size.x = 0.5f; }, -1},
+        {"centre across", box, [](Collider* c) { c->center.x = 5; }, -1},
+        {"centre along", box, [](Collider* c) { c->center.z = -2; }, 7.5f},
+        {"trigger", box, [](Collider* c) { c->isTrigger = true; }, -1},
+        {"sphere radius", sphere, [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 2; }, 8},
+        {"capsule radius", capsule, [](Collider* c) { static_cast<CapsuleCollider*>(c)->radius = 0.9f; }, 9},
+        {"capsule height", capsule, [](Collider* c) { static_cast<CapsuleCollider*>(c)->height = 4; }, 8},
+        {"capsule direction", capsule, [](Collider* c) { static_cast<CapsuleCollider*>(c)->direction = 1; }, 9.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Collider* c = k.make();
+        RaycastHit hit;
+        auto distance = [&] { return Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100) ? hit.distance : -1.0f; };
+        ASSERT_GT(distance(), 0);
+        world.Frame(0.02f);  // the step's sync has seen the shape too
+        k.change(c);
+        EXPECT_NEAR(distance(), k.distance, 1e-3f);
+        world.Frame(0.02f);
+        EXPECT_NEAR(distance(), k.distance, 1e-3f) << "after a step";
+        DestroyImmediate(c->gameObject());
+    }
+    // Changed and set back: the old shape again.
+    auto* b = Box("box", Vec3(0, 0, 10));
+    RaycastHit hit;
+    b->size.z = 3;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    b->size.z = 1;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    b->size.z = -0.0f;  // the same value as 0 in other bits: still a flat box at 10
+    b->size.z = 0.0f;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100));
+    EXPECT_NEAR(hit.distance, 10.0f, 1e-3f);
 }
 
 }  // namespace
