@@ -1,5 +1,6 @@
 #include "engine_data/Register.hpp"
 #include "game_missions/CalendarCheck.hpp"
+#include "game_missions/ScreenCheck.hpp"
 #include "game_missions/DailyGiftPanel.hpp"
 #include "game_missions/DailyRewards.hpp"
 #include "game_missions/MissionController.hpp"
@@ -167,6 +168,7 @@ void RegisterMissionTypes() {
         .Field("targetGroup", &VehicleHud::targetGroup)
         .Field("targetFill", &VehicleHud::targetFill);
     AddCalendarContentCheck();
+    AddScreenStandInCheck();
 }
 
 }  // namespace game
