@@ -91,6 +91,7 @@ void StillFrame(benchmark::State& state) {
     state.counters["draws"] = stats.drawCalls;
     state.counters["tris"] = stats.triangles;
     state.counters["casters"] = stats.shadowCasters;
+    state.counters["particles"] = stats.particles;
 }
 // Level 49, the barricaded street (the busiest); 29, the night avenue; 46, the embassy street.
 BENCHMARK(StillFrame)->ArgNames({"level", "scope"})->ArgsProduct({{49, 29, 46}, {0, 1}})->Unit(benchmark::kSecond)->Iterations(1);

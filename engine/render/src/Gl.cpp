@@ -53,7 +53,7 @@ GLuint BuildProgram(const char* name, const char* vs, const char* fs) {
     return p;
 }
 
-// Both stages are built with TEXTURED, UNLIT, SHADOWS, LAMPS and DETAIL defined: a software
+// Both stages are built with TEXTURED, UNLIT, SHADOWS, LAMPS, DETAIL and FOG defined: a software
 // rasteriser runs both sides of every branch, so each material and light set gets its own program.
 // What changes slowly across a surface (the hemisphere of sky and ground light, the sun's angle,
 // the rim of sky light on silhouettes) is lit per vertex; per pixel come the surface pattern, the
@@ -274,7 +274,9 @@ void main() {
     c += uRimColor * vSunRim.y;
 #endif
     c += vEmission;
+#if FOG
     c = mix(uFogColor, c, exp2(-uFogK * dot(vRel, vRel)));
+#endif
     fragColor = vec4(c, base.a);
 }
 )";
@@ -323,30 +325,38 @@ void main() {
 }
 )";
 
-const char* kQuadFs = R"(#version 300 es
+// Built with SOFT (a round soft particle instead of the picture), ADDITIVE and FOG defined: a
+// software rasteriser runs both sides of a branch, so each kind has its program (without fog,
+// mix(fog, c, 1) is c).
+const char* kQuadFs = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
 out vec4 fragColor;
 uniform sampler2D uTex;
-uniform int uSoft;         // round soft particles instead of the texture
-uniform int uAdditive;
 uniform vec3 uCamPos;
 uniform float uFogDensity;
 uniform vec3 uFogColor;
 void main() {
     vec4 c = vColor;
-    if (uSoft == 1) {
-        float r = length(vUv - vec2(0.5)) * 2.0;
-        c.a *= clamp(1.0 - r * r, 0.0, 1.0);
-    } else {
-        c *= texture(uTex, vUv);
-    }
+#if SOFT
+    float r = length(vUv - vec2(0.5)) * 2.0;
+    c.a *= clamp(1.0 - r * r, 0.0, 1.0);
+#else
+    c *= texture(uTex, vUv);
+#endif
+#if FOG
     float d = uFogDensity * length(vWorld - uCamPos);
     float f = exp(-d * d);
-    if (uAdditive == 1) c.rgb *= f * c.a;
-    else c.rgb = mix(uFogColor, c.rgb, f);
+#if ADDITIVE
+    c.rgb *= f * c.a;
+#else
+    c.rgb = mix(uFogColor, c.rgb, f);
+#endif
+#elif ADDITIVE
+    c.rgb *= c.a;
+#endif
     fragColor = c;
 }
 )";

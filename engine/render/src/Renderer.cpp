@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 #include <unordered_map>
@@ -53,10 +54,16 @@ struct GpuTexture {
     std::uint64_t version = 0;
     std::weak_ptr<const Image> source;
     enum class Cover { None, Some, All } opaque = Cover::None;  // how much of it is fully opaque
-    // A coarse grid over the picture, a cell a byte: 0 clear, 2 opaque, 1 anything else (each cell
-    // widened by a texel, as filtered lookups reach that far).
-    static constexpr int kGrid = 16;
-    std::vector<std::uint8_t> cells;
+    // Grids over the picture (16 and, for large pictures, 64 cells a side), a cell a byte: 0 clear,
+    // 2 opaque, 1 anything else, plus 4 where all its texels are one colour (each cell widened by a
+    // texel, as filtered lookups reach that far); that colour in `tints`.
+    static constexpr int kGrid = 16, kFine = 64;
+    struct Grid {
+        int size = 0;
+        std::vector<std::uint8_t> cells;
+        std::vector<std::uint32_t> tints;
+        bool Holds() const { return size > 0 && cells.size() == static_cast<std::size_t>(size * size); }
+    } coarse, fine;
 };
 
 struct QuadVertex {
@@ -94,7 +101,8 @@ struct MeshVariant {
     bool unlit = false, shadows = false, textured = false;
     int lamps = 0;  // 0, 3 or 8: the lamp loop is unrolled (a mesh with one or two has dark slots)
     int detail = 0;
-    int Key() const { return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (textured ? 4 : 0) | (lamps << 3) | (detail << 8); }
+    bool fog = true;
+    int Key() const { return (unlit ? 1 : 0) | (shadows ? 2 : 0) | (textured ? 4 : 0) | (lamps << 3) | (detail << 8) | (fog ? 1 << 12 : 0); }
 };
 struct MeshProgram {
     GLuint program = 0;
@@ -114,7 +122,8 @@ Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 }  // namespace
 
 struct Renderer::Impl {
-    GLuint meshProgram = 0, skyProgram = 0, quadProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0;
+    GLuint quadPrograms[8] = {};  // world quads: soft particle (1), additive (2), fog (4)
     // The interface's programs by what a run of quads needs: a picture (1) and a round mask (2).
     struct UiProgram {
         GLuint program = 0;
@@ -150,7 +159,7 @@ struct Renderer::Impl {
     std::unordered_map<const Image*, GpuTexture> textures;
     std::size_t uploads = 0;  // pictures copied to the GPU so far
     std::vector<QuadVertex> quadVerts;
-    std::vector<UiVertex> uiVerts;
+    std::vector<UiVertex> uiVerts, uiFlatVerts, uiFlatBlendVerts;
     GLuint instanceVbo = 0, casterVbo = 0;  // a view's meshes, and the shadow map's casters
     std::vector<Instance> instances;
 
@@ -192,7 +201,9 @@ struct Renderer::Impl {
             if (p.program && p.program != meshProgram) glDeleteProgram(p.program);
         for (UiProgram& p : uiPrograms)
             if (p.program) glDeleteProgram(p.program);
-        for (GLuint p : {meshProgram, skyProgram, quadProgram, maskProgram, cutoutProgram})
+        for (GLuint p : {meshProgram, skyProgram, maskProgram, cutoutProgram})
+            if (p) glDeleteProgram(p);
+        for (GLuint p : quadPrograms)
             if (p) glDeleteProgram(p);
     }
 
@@ -204,7 +215,7 @@ struct Renderer::Impl {
         auto define = [](const char* name, int value) { return "#define " + std::string(name) + " " + std::to_string(value) + "\n"; };
         const std::string head = "#version 300 es\n" + define("TEXTURED", v.textured) + define("UNLIT", v.unlit) +
                                  define("SHADOWS", v.shadows) + define("LAMPS", v.lamps) +
-                                 define("DETAIL", v.detail);
+                                 define("DETAIL", v.detail) + define("FOG", v.fog);
         std::string fs = head + gl::kMeshFs;
         const std::string vs = head + gl::kMeshVs;
         mp.program = gl::BuildProgram("mesh", vs.c_str(), fs.c_str());
@@ -276,43 +287,67 @@ struct Renderer::Impl {
         for (std::size_t k = 3; k < image->pixels.size(); k += 4) solid += image->pixels[k] == 255;
         const std::size_t all = static_cast<std::size_t>(image->width) * image->height;
         t.opaque = solid == all ? GpuTexture::Cover::All : solid > 0 ? GpuTexture::Cover::Some : GpuTexture::Cover::None;
-        constexpr int G = GpuTexture::kGrid;
-        t.cells.assign(G * G, 1);
-        for (int j = 0; j < G; ++j)
-            for (int i = 0; i < G; ++i) {
-                const int x0 = std::max(0, i * image->width / G - 1), x1 = std::min(image->width, (i + 1) * image->width / G + 1);
-                const int y0 = std::max(0, j * image->height / G - 1), y1 = std::min(image->height, (j + 1) * image->height / G + 1);
-                bool clear = true, full = true;
-                for (int y = y0; y < y1; ++y)
-                    for (int x = x0; x < x1; ++x) {
-                        const unsigned char a = image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4 + 3];
-                        clear = clear && a == 0;
-                        full = full && a == 255;
-                    }
-                t.cells[j * G + i] = clear ? 0 : full ? 2 : 1;
-            }
+        auto grid = [&](int G, GpuTexture::Grid& out) {
+            out.size = G;
+            out.cells.assign(G * G, 1);
+            out.tints.assign(G * G, 0);
+            const auto* px = reinterpret_cast<const unsigned char*>(image->pixels.data());
+            for (int j = 0; j < G; ++j)
+                for (int i = 0; i < G; ++i) {
+                    const int x0 = std::max(0, i * image->width / G - 1), x1 = std::min(image->width, (i + 1) * image->width / G + 1);
+                    const int y0 = std::max(0, j * image->height / G - 1), y1 = std::min(image->height, (j + 1) * image->height / G + 1);
+                    bool clear = true, full = true, same = true;
+                    std::uint32_t first = 0;
+                    std::memcpy(&first, px + (static_cast<std::size_t>(y0) * image->width + x0) * 4, 4);
+                    for (int y = y0; y < y1; ++y)
+                        for (int x = x0; x < x1; ++x) {
+                            const unsigned char* texel = px + (static_cast<std::size_t>(y) * image->width + x) * 4;
+                            std::uint32_t v = 0;
+                            std::memcpy(&v, texel, 4);
+                            clear = clear && texel[3] == 0;
+                            full = full && texel[3] == 255;
+                            same = same && v == first;
+                        }
+                    out.cells[j * G + i] = static_cast<std::uint8_t>((clear ? 0 : full ? 2 : 1) | (same ? 4 : 0));
+                    out.tints[j * G + i] = first;
+                }
+        };
+        grid(GpuTexture::kGrid, t.coarse);
+        if (image->width >= 256 && image->height >= 256) grid(GpuTexture::kFine, t.fine);
+        else t.fine = {};
         return t.tex;
     }
 
-    // The parts of a picture quad whose cells all pass `keep` (by the picture's cell grid), as
-    // triangles appended to `out`, a run of cells in a row at a time; parts whose box on the screen
-    // fails `shows` are left out as well. False when the quad is not a parallelogram (then nothing
-    // is added and the caller takes the whole quad).
-    template <class Keep, class Shows>
-    static bool AddCells(const UiQuad& q, const GpuTexture& t, Keep keep, Shows shows, Vec4 color, std::vector<UiVertex>& out) {
-        constexpr int G = GpuTexture::kGrid;
+    // What AddCells tells of a part of a picture quad: the least and the greatest value of the
+    // picture's cells under it (clear 0, mixed 1, opaque 2), whether they all hold one colour (its
+    // RGBA bytes in `tint`), and its box on the screen.
+    struct CellPart {
+        int least = 2, most = 0;
+        bool uniform = true;
+        std::uint32_t tint = 0;
+        Vec2 lo, hi;
+    };
+    // The parts of a picture quad that `keep` takes (a part is a cell of the quad), as triangles
+    // appended to `out`, a run of parts in a row at a time; `keep` returns whether to take a part
+    // and gives its vertex colour (a run is one colour). False when the quad is not a
+    // parallelogram (then nothing is added and the caller takes the whole quad).
+    template <class Keep>
+    static bool AddCells(const UiQuad& q, const GpuTexture::Grid& grid, Keep keep, std::vector<UiVertex>& out) {
+        const int G = grid.size;
         const Vec2 e = q.corners[0] + q.corners[2] - q.corners[1] - q.corners[3];
         const Vec2 f = q.uvs[0] + q.uvs[2] - q.uvs[1] - q.uvs[3];
-        if (t.cells.size() != G * G || glm::dot(e, e) > 1e-4f || glm::dot(f, f) > 1e-8f) return false;
+        if (!grid.Holds() || glm::dot(e, e) > 1e-4f || glm::dot(f, f) > 1e-8f) return false;
         const Vec2 p0 = q.corners[0], ps = q.corners[1] - p0, pt = q.corners[3] - p0;
         const Vec2 u0 = q.uvs[0], us = q.uvs[1] - u0, ut = q.uvs[3] - u0;
-        auto at = [&](float a, float b) { return UiVertex{p0 + ps * a + pt * b, u0 + us * a + ut * b, color}; };
-        auto cellOf = [](float u) { return std::clamp(static_cast<int>(std::floor(u * G)), 0, G - 1); };
+        auto at = [&](float a, float b, Vec4 color) { return UiVertex{p0 + ps * a + pt * b, u0 + us * a + ut * b, color}; };
+        auto cellOf = [G](float u) { return std::clamp(static_cast<int>(std::floor(u * G)), 0, G - 1); };
         for (int b = 0; b < G; ++b) {
             const float t0 = static_cast<float>(b) / G, t1 = static_cast<float>(b + 1) / G;
             int start = -1;
+            Vec4 runColor(0);
             for (int a = 0; a <= G; ++a) {
                 bool kept = false;
+                Vec4 color(0);
                 if (a < G) {
                     const float s0 = static_cast<float>(a) / G, s1 = static_cast<float>(a + 1) / G;
                     // The picture's cells under this part of the quad (its uv box).
@@ -323,25 +358,56 @@ struct Renderer::Impl {
                             lo = glm::min(lo, uv);
                             hi = glm::max(hi, uv);
                         }
-                    const Vec2 c00 = at(s0, t0).pos, c10 = at(s1, t0).pos, c11 = at(s1, t1).pos, c01 = at(s0, t1).pos;
-                    kept = shows(glm::min(glm::min(c00, c10), glm::min(c11, c01)), glm::max(glm::max(c00, c10), glm::max(c11, c01)));
-                    for (int j = cellOf(lo.y); j <= cellOf(hi.y - 1e-6f) && kept; ++j)
-                        for (int i = cellOf(lo.x); i <= cellOf(hi.x - 1e-6f) && kept; ++i) kept = keep(t.cells[j * G + i]);
+                    CellPart part;
+                    bool firstCell = true;
+                    for (int j = cellOf(lo.y); j <= cellOf(hi.y - 1e-6f); ++j)
+                        for (int i = cellOf(lo.x); i <= cellOf(hi.x - 1e-6f); ++i) {
+                            const int c = grid.cells[j * G + i];
+                            part.least = std::min(part.least, c & 3);
+                            part.most = std::max(part.most, c & 3);
+                            part.uniform = part.uniform && (c & 4) && (firstCell || grid.tints[j * G + i] == part.tint);
+                            part.tint = grid.tints[j * G + i];
+                            firstCell = false;
+                        }
+                    const Vec2 c00 = at(s0, t0, color).pos, c10 = at(s1, t0, color).pos, c11 = at(s1, t1, color).pos,
+                               c01 = at(s0, t1, color).pos;
+                    part.lo = glm::min(glm::min(c00, c10), glm::min(c11, c01));
+                    part.hi = glm::max(glm::max(c00, c10), glm::max(c11, c01));
+                    kept = keep(part, color);
                 }
-                if (kept && start < 0) start = a;
-                if (!kept && start >= 0) {
+                if (start >= 0 && (!kept || color != runColor)) {
                     const float s0 = static_cast<float>(start) / G, s1 = static_cast<float>(a) / G;
-                    const UiVertex v0 = at(s0, t0), v1 = at(s1, t0), v2 = at(s1, t1), v3 = at(s0, t1);
+                    const UiVertex v0 = at(s0, t0, runColor), v1 = at(s1, t0, runColor), v2 = at(s1, t1, runColor), v3 = at(s0, t1, runColor);
                     out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
                     start = -1;
+                }
+                if (kept && start < 0) {
+                    start = a;
+                    runColor = color;
                 }
             }
         }
         return true;
     }
 
+    // Whether a box (interface units) lies wholly within a quad's round mask, a pixel to spare,
+    // or (`touches`) reaches into it; the mask is tested in window pixels, as the shader does.
+    static bool InCircle(const UiQuad& q, Vec2 lo, Vec2 hi, float kx, float ky, bool touches) {
+        if (q.circleRadius <= 0) return true;
+        const Vec2 centre(q.circleCenter.x * kx, q.circleCenter.y * ky);
+        const Vec2 l(lo.x * kx, lo.y * ky), h(hi.x * kx, hi.y * ky);
+        if (touches) {
+            const Vec2 gap = glm::max(glm::max(l - centre, centre - h), Vec2(0.0f));
+            const float reach = q.circleRadius * kx + 1.0f;
+            return glm::dot(gap, gap) <= reach * reach;
+        }
+        const Vec2 far = glm::max(glm::abs(l - centre), glm::abs(h - centre));
+        const float within = q.circleRadius * kx - 1.0f;
+        return within > 0 && glm::dot(far, far) <= within * within;
+    }
+
     // Collects the interface's quads that cover what is under them completely; their count.
-    int BuildUiMask(const UiDrawList* ui) {
+    int BuildUiMask(const UiDrawList* ui, int width, int height) {
         maskVerts.clear();
         cutouts.clear();
         solidRects.clear();
@@ -350,10 +416,30 @@ struct Renderer::Impl {
         maskScreen = Vec2(ui->screenWidth > 0 ? static_cast<float>(ui->screenWidth) : 0.0f,
                           ui->screenHeight > 0 ? static_cast<float>(ui->screenHeight) : 0.0f);
         std::vector<UiVertex> cut;
+        const float kx = maskScreen.x > 0 ? width / maskScreen.x : 1.0f, ky = maskScreen.y > 0 ? height / maskScreen.y : 1.0f;
         int count = 0;
         for (std::size_t index = 0; index < ui->quads.size(); ++index) {
             const UiQuad& q = ui->quads[index];
-            if (q.color.a < 0.998f || q.circleRadius > 0) continue;
+            if (q.color.a < 0.998f) continue;
+            if (q.circleRadius > 0) {
+                // A large picture under a round mask (the lens picture's ring): its opaque cells
+                // wholly inside the circle.
+                if (!q.image) continue;
+                const GLuint tex = Texture(q.image);
+                auto it = textures.find(q.image.get());
+                const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
+                if (tex == white || it == textures.end() || it->second.opaque == GpuTexture::Cover::None ||
+                    std::abs(d1.x * d3.y - d1.y * d3.x) < 64.0f * 64.0f)
+                    continue;
+                const std::size_t before = maskVerts.size();
+                const GpuTexture& t = it->second;
+                AddCells(q, t.fine.Holds() ? t.fine : t.coarse, [&](const Impl::CellPart& part, Vec4& color) {
+                    color = Vec4(1);
+                    return part.least == 2 && InCircle(q, part.lo, part.hi, kx, ky, false);
+                }, maskVerts);
+                count += maskVerts.size() > before;
+                continue;
+            }
             if (q.clip.width > 0 && q.clip.height > 0) {
                 bool inside = true;
                 for (const Vec2& c : q.corners)
@@ -374,7 +460,10 @@ struct Renderer::Impl {
                 // Only its opaque cells, as solid parts of the mask.
                 const std::size_t before = maskVerts.size();
                 const GpuTexture& t = textures.find(q.image.get())->second;
-                if (AddCells(q, t, [](std::uint8_t c) { return c == 2; }, [](Vec2, Vec2) { return true; }, Vec4(1), maskVerts)) {
+                if (AddCells(q, t.coarse, [](const CellPart& part, Vec4& color) {
+                        color = Vec4(1);
+                        return part.least == 2;
+                    }, maskVerts)) {
                     count += maskVerts.size() > before;
                     continue;
                 }
@@ -499,7 +588,13 @@ bool Renderer::Init() {
     MeshProgram* plain = m.Program(MeshVariant{});
     m.meshProgram = plain ? plain->program : 0;
     m.skyProgram = gl::BuildProgram("sky", gl::kSkyVs, gl::kSkyFs);
-    m.quadProgram = gl::BuildProgram("quad", gl::kQuadVs, gl::kQuadFs);
+    for (int k = 0; k < 8; ++k) {
+        if ((k & 3) == 2) continue;  // pictures are never additive
+        const std::string fs = "#version 300 es\n#define SOFT " + std::to_string(k & 1) + "\n#define ADDITIVE " +
+                               std::to_string((k >> 1) & 1) + "\n#define FOG " + std::to_string(k >> 2) + "\n" + gl::kQuadFs;
+        m.quadPrograms[k] = gl::BuildProgram("quad", gl::kQuadVs, fs.c_str());
+        if (!m.quadPrograms[k]) return false;
+    }
     for (int k = 0; k < 4; ++k) {
         const std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(k & 1) + "\n#define CIRCLE " +
                                std::to_string(k >> 1) + "\n" + gl::kUiFs;
@@ -512,7 +607,7 @@ bool Renderer::Init() {
     }
     m.maskProgram = gl::BuildProgram("ui mask", gl::kUiMaskVs, gl::kUiMaskFs);
     m.cutoutProgram = gl::BuildProgram("ui cutout", gl::kUiMaskVs, gl::kUiCutoutFs);
-    if (!m.meshProgram || !m.skyProgram || !m.quadProgram || !m.maskProgram || !m.cutoutProgram)
+    if (!m.meshProgram || !m.skyProgram || !m.maskProgram || !m.cutoutProgram)
         return false;
     m.detailTex = MakeDetailTexture();
     m.shadowsOk = m.shadow.Init(kShadowMapSize);
@@ -621,7 +716,7 @@ void Renderer::DrawFrame(int width, int height) {
     // The interface is drawn over everything: what its opaque parts cover is never seen, so the 3D
     // views skip those pixels (the scope's rims and black corners hide half the screen).
     const UiDrawList* ui = _uiSource ? _uiSource() : nullptr;
-    _stats.uiOccluders = m.BuildUiMask(ui);
+    _stats.uiOccluders = m.BuildUiMask(ui, width, height);
     // The colour of the interface's largest plain solid fill (the scope's rims): a view that paints
     // every pixel it draws (a sky gradient behind its meshes) clears the window to it, and the
     // fill's pixels outside the views and the interface drawn before it are left as cleared.
@@ -970,6 +1065,7 @@ void Renderer::DrawFrame(int width, int height) {
             const int lampCount = mat.unlit ? 0 : std::popcount(lampMask);
             v.lamps = lampCount == 0 ? 0 : lampCount <= 3 ? 3 : 8;
             v.detail = mat.unlit ? 0 : static_cast<int>(mat.detail);
+            v.fog = fogDensity > 0;
             return v;
         };
         auto use = [&](const MeshVariant& v, unsigned lampMask) -> MeshProgram* {
@@ -1131,14 +1227,16 @@ void Renderer::DrawFrame(int width, int height) {
         glDisable(GL_CULL_FACE);
         Mat4 invView = glm::inverse(cam.view);
         Vec3 camRight = Vec3(invView[0]), camUp = Vec3(invView[1]);
-        glUseProgram(m.quadProgram);
-        glUniformMatrix4fv(glGetUniformLocation(m.quadProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(glGetUniformLocation(m.quadProgram, "uCamPos"), 1, glm::value_ptr(cam.position));
-        glUniform1f(glGetUniformLocation(m.quadProgram, "uFogDensity"), fogDensity);
-        glUniform3fv(glGetUniformLocation(m.quadProgram, "uFogColor"), 1, glm::value_ptr(fogColor));
-        glUniform1i(glGetUniformLocation(m.quadProgram, "uTex"), 0);
-        const GLint softLoc = glGetUniformLocation(m.quadProgram, "uSoft");
-        const GLint addLoc = glGetUniformLocation(m.quadProgram, "uAdditive");
+        // Pictures, soft particles and additive ones each have their program, with or without fog.
+        auto useQuad = [&](bool soft, bool additive) {
+            const GLuint p = m.quadPrograms[(soft ? 1 : 0) | (additive ? 2 : 0) | (fogDensity > 0 ? 4 : 0)];
+            glUseProgram(p);
+            glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3fv(glGetUniformLocation(p, "uCamPos"), 1, glm::value_ptr(cam.position));
+            glUniform1f(glGetUniformLocation(p, "uFogDensity"), fogDensity);
+            glUniform3fv(glGetUniformLocation(p, "uFogColor"), 1, glm::value_ptr(fogColor));
+            glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        };
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBindVertexArray(m.quadVao);
@@ -1158,8 +1256,7 @@ void Renderer::DrawFrame(int width, int height) {
             m.quadVerts.clear();
         };
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1i(softLoc, 0);
-        glUniform1i(addLoc, 0);
+        if (!sprites.empty()) useQuad(false, false);
         for (SpriteRenderer* s : sprites) {
             if (!visible(s)) continue;
             Transform* t = s->transform();
@@ -1175,11 +1272,10 @@ void Renderer::DrawFrame(int width, int height) {
             flush();
         }
         glEnable(GL_DEPTH_TEST);
-        glUniform1i(softLoc, 1);
         glBindTexture(GL_TEXTURE_2D, m.white);
         for (ParticleSystem* ps : particles) {
             if (!visible(ps)) continue;
-            glUniform1i(addLoc, ps->additive ? 1 : 0);
+            useQuad(true, ps->additive);
             if (ps->additive) glBlendFunc(GL_ONE, GL_ONE);
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             // Far particles first so blended smoke layers correctly.
@@ -1269,35 +1365,49 @@ void Renderer::DrawFrame(int width, int height) {
             }
             while (j < qs.size() && qs[j].image == first.image && qs[j].clip == first.clip &&
                    qs[j].circleCenter == first.circleCenter && qs[j].circleRadius == first.circleRadius &&
-                   (j == i || opaque(qs[j]) == solid)) {
-                const UiQuad& q = qs[j];
-                if (!isFill.empty() && isFill[j]) {
-                    addFillPieces(j);
-                    ++j;
+                   (j == i || opaque(qs[j]) == solid))
+                ++j;
+            // A lone large picture draws its parts of one colour (wholly inside its round mask, if
+            // any) apart, as plain colour: a picture lookup costs a software rasteriser more than
+            // the blending. The opaque ones go without blending.
+            m.uiFlatVerts.clear();
+            m.uiFlatBlendVerts.clear();
+            for (std::size_t k = i; k < j; ++k) {
+                const UiQuad& q = qs[k];
+                if (!isFill.empty() && isFill[k]) {
+                    addFillPieces(k);
                     continue;
                 }
-                Vec4 c = q.color.ToVec4();
+                const Vec4 c = q.color.ToVec4();
                 const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
-                // Under a round mask, parts wholly outside the circle would be dropped pixel by pixel
-                // (the lens picture's corners): left out. Tested in window pixels, as the mask is.
-                auto inCircle = [&q, kx, ky](Vec2 lo, Vec2 hi) {
-                    if (q.circleRadius <= 0) return true;
-                    const Vec2 centre(q.circleCenter.x * kx, q.circleCenter.y * ky);
-                    const Vec2 gap = glm::max(glm::max(Vec2(lo.x * kx, lo.y * ky) - centre, centre - Vec2(hi.x * kx, hi.y * ky)), Vec2(0.0f));
-                    const float reach = q.circleRadius * kx + 1.0f;
-                    return glm::dot(gap, gap) <= reach * reach;
-                };
-                if (cells && std::abs(d1.x * d3.y - d1.y * d3.x) > 128.0f * 128.0f &&
-                    Impl::AddCells(q, *cells, [](std::uint8_t cell) { return cell != 0; }, inCircle, c, m.uiVerts)) {
-                    ++j;
-                    continue;
+                if (cells && std::abs(d1.x * d3.y - d1.y * d3.x) > 128.0f * 128.0f) {
+                    const bool flat = j - i == 1;
+                    // The colour the picture gives a part all of one colour (its tint times the quad's).
+                    auto plain = [&](const Impl::CellPart& part, Vec4& color) {
+                        if (!flat || !part.uniform || part.most == 0 || !Impl::InCircle(q, part.lo, part.hi, kx, ky, false)) return false;
+                        const auto* b = reinterpret_cast<const unsigned char*>(&part.tint);
+                        color = c * Vec4(b[0], b[1], b[2], b[3]) / 255.0f;
+                        return true;
+                    };
+                    // Parts wholly outside a round mask would be dropped pixel by pixel (the lens
+                    // picture's corners): left out. Tested in window pixels, as the mask is.
+                    if (Impl::AddCells(q, cells->coarse, [&](const Impl::CellPart& part, Vec4& color) {
+                            Vec4 unused;
+                            color = c;
+                            return part.most != 0 && !plain(part, unused) && Impl::InCircle(q, part.lo, part.hi, kx, ky, true);
+                        }, m.uiVerts)) {
+                        if (flat) {
+                            Impl::AddCells(q, cells->coarse, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a == 1.0f; }, m.uiFlatVerts);
+                            Impl::AddCells(q, cells->coarse, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a != 1.0f; }, m.uiFlatBlendVerts);
+                        }
+                        continue;
+                    }
                 }
                 UiVertex v[4];
                 for (int k = 0; k < 4; ++k) v[k] = {q.corners[k], q.uvs[k], c};
                 m.uiVerts.insert(m.uiVerts.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
-                ++j;
             }
-            if (m.uiVerts.empty()) {  // all of it already there
+            if (m.uiVerts.empty() && m.uiFlatVerts.empty() && m.uiFlatBlendVerts.empty()) {  // all of it already there
                 _stats.uiQuads += static_cast<int>(j - i);
                 i = j;
                 continue;
@@ -1310,16 +1420,21 @@ void Renderer::DrawFrame(int width, int height) {
                 glDisable(GL_SCISSOR_TEST);
             }
             const GLuint tex = m.Texture(first.image);
-            const Impl::UiProgram& p = m.uiPrograms[(tex != m.white ? 1 : 0) | (first.circleRadius > 0 ? 2 : 0)];
-            glUseProgram(p.program);
-            glUniform3f(p.circle, first.circleCenter.x * kx, first.circleCenter.y * ky, first.circleRadius * kx);
             glBindTexture(GL_TEXTURE_2D, tex);
-            if (solid) glDisable(GL_BLEND);
-            else glEnable(GL_BLEND);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiVerts.size() * sizeof(UiVertex)), m.uiVerts.data(),
-                         GL_STREAM_DRAW);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.uiVerts.size()));
-            ++_stats.drawCalls;
+            auto draw = [&](const std::vector<UiVertex>& verts, int program, bool blend) {
+                if (verts.empty()) return;
+                const Impl::UiProgram& p = m.uiPrograms[program];
+                glUseProgram(p.program);
+                glUniform3f(p.circle, first.circleCenter.x * kx, first.circleCenter.y * ky, first.circleRadius * kx);
+                if (blend) glEnable(GL_BLEND);
+                else glDisable(GL_BLEND);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)), verts.data(), GL_STREAM_DRAW);
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+                ++_stats.drawCalls;
+            };
+            draw(m.uiFlatVerts, 0, false);
+            draw(m.uiFlatBlendVerts, 0, true);
+            draw(m.uiVerts, (tex != m.white ? 1 : 0) | (first.circleRadius > 0 ? 2 : 0), !solid);
             _stats.uiQuads += static_cast<int>(j - i);
             m.uiVerts.clear();
             i = j;

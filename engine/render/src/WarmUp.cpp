@@ -1,5 +1,7 @@
 #include "engine_render/WarmUp.hpp"
 
+#include <algorithm>
+
 #include "engine_camera/Camera.hpp"
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Transform.hpp"
@@ -23,12 +25,15 @@ const std::vector<WarmUpVariant>& RenderWarmUp::Variants() {
         const SurfaceDetail details[] = {SurfaceDetail::Grain,  SurfaceDetail::Metal, SurfaceDetail::Concrete,
                                          SurfaceDetail::Plain,  SurfaceDetail::Brick, SurfaceDetail::Fabric,
                                          SurfaceDetail::Ground, SurfaceDetail::Skin,  SurfaceDetail::Wood};
+        // Most levels have no fog: those first.
         std::vector<WarmUpVariant> v;
-        for (bool lamps : {false, true})
-            for (bool shadows : {true, false})
-                for (SurfaceDetail d : details) v.push_back({d, shadows, lamps, false});
-        for (bool lamps : {false, true})
-            for (bool shadows : {true, false}) v.push_back({SurfaceDetail::Grain, shadows, lamps, true});
+        for (bool fog : {false, true}) {
+            for (bool lamps : {false, true})
+                for (bool shadows : {true, false})
+                    for (SurfaceDetail d : details) v.push_back({d, shadows, lamps, false, fog});
+            for (bool lamps : {false, true})
+                for (bool shadows : {true, false}) v.push_back({SurfaceDetail::Grain, shadows, lamps, true, fog});
+        }
         return v;
     }();
     return variants;
@@ -95,8 +100,16 @@ void RenderWarmUp::LateUpdate() {
         mesh->material.color = Color(0.5f, 0.5f, 0.5f, v.transparent ? 0.5f : 1.0f);
         cam->clearFlags = v.shadows ? CameraClearFlags::Skybox : CameraClearFlags::Depth;
         lamp->SetEnabled(v.lamps);
+        if (!_settingsSaved) {
+            _settingsSaved = true;
+            _fog = RenderSettings::fog;
+            _fogDensity = RenderSettings::fogDensity;
+        }
+        RenderSettings::fog = _setFog = v.fog;
+        RenderSettings::fogDensity = _setFogDensity = v.fog ? std::max(_fogDensity, 0.01f) : _fogDensity;
     } else {
         mesh->SetEnabled(false);
+        RestoreFog();
     }
     // Pictures: a share of pixels a frame, at least one picture.
     long long pixels = 0;
@@ -122,13 +135,24 @@ void RenderWarmUp::LateUpdate() {
     if (!meshesLeft && used == 0) Finish();
 }
 
+void RenderWarmUp::RestoreFog() {
+    if (!_settingsSaved) return;
+    _settingsSaved = false;
+    // Unless something else has set them since (a scene that came after it).
+    if (RenderSettings::fog != _setFog || RenderSettings::fogDensity != _setFogDensity) return;
+    RenderSettings::fog = _fog;
+    RenderSettings::fogDensity = _fogDensity;
+}
+
 void RenderWarmUp::Finish() {
+    RestoreFog();
     _done = true;
     if (GameObject* rig = _rig.Get()) Destroy(rig);
     _rig = {};
 }
 
 void RenderWarmUp::OnDestroy() {
+    RestoreFog();
     if (GameObject* rig = _rig.Get()) Destroy(rig);
 }
 

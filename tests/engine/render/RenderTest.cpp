@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -482,6 +484,130 @@ TEST_F(RenderTest, ALargePictureUnderARoundMaskDrawsAllOfTheCircleAndNothingOuts
         ExpectNear(at(53, deg), wallOnly, 2, "just outside the rim");
     }
     ExpectNear(At(img, {2, 2}), wallOnly, 2, "a corner");
+}
+
+TEST_F(RenderTest, APicturesPartsOfOneColourDrawnPlainGiveTheVeryPixelsThePictureGives) {
+    // Black opaque corners, a ring of one half-clear colour, a soft blend between, clear inside:
+    // drawn alone, its parts of one colour go as plain colour; drawn in a run of two quads of the
+    // same picture (the second one tiny and apart), every part samples the picture.
+    auto lens = std::make_shared<Image>();
+    lens->width = lens->height = 64;
+    lens->pixels.assign(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float r = std::hypot((x + 0.5f) / 32 - 1, (y + 0.5f) / 32 - 1);
+            unsigned char* p = &lens->pixels[(y * 64 + x) * 4];
+            const unsigned char ring[4] = {200, 120, 40, 160}, black[4] = {0, 0, 0, 255};
+            const unsigned char soft[4] = {90, 140, 230, static_cast<unsigned char>(std::clamp((r - 0.3f) * 400.0f, 0.0f, 255.0f))};
+            std::copy_n(r < 0.3f ? p : r < 0.55f ? soft : r < 0.9f ? ring : black, 4, p);
+        }
+    MeshRenderer* wall = Box({0, 1, 0}, Color(0.2f, 0.6f, 0.9f));
+    wall->transform()->SetLocalScale({40, 40, 1});
+    struct Case {
+        Color tint;
+        float circle;
+    };
+    for (const Case& c : {Case{Color::White, 0}, Case{Color(0.7f, 0.35f, 1, 1), 0}, Case{Color::White, 55}, Case{Color(0, 0, 0, 1), 0}}) {
+        UiDrawList list;
+        list.screenWidth = kW;
+        list.screenHeight = kH;
+        UiQuad q = QuadOver({0, 0}, {kW, kH}, c.tint);  // large enough to go by its cells
+        q.image = lens;
+        q.circleCenter = {80, 60};
+        q.circleRadius = c.circle;
+        list.quads.push_back(q);
+        renderer.SetUiSource([&] { return &list; });
+        const Image alone = Draw();
+        UiQuad tiny = QuadOver({2, 2}, {4, 4}, c.tint);
+        tiny.image = lens;
+        tiny.circleCenter = q.circleCenter;
+        tiny.circleRadius = c.circle > 0 ? 200 : 0;
+        list.quads.push_back(tiny);
+        const Image sampled = Draw();
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 8; x < kW; ++x)
+                for (int k = 0; k < 3; ++k) differ += alone.pixels[(y * kW + x) * 4 + k] != sampled.pixels[(y * kW + x) * 4 + k];
+        EXPECT_EQ(differ, 0) << "tint " << c.tint.r << " " << c.tint.g << ", circle " << c.circle;
+        if (c.circle == 0 && c.tint == Color::White) {
+            ExpectNear(At(alone, {2, 2}), {0, 0, 0}, 1, "black corner");
+            ExpectNear(At(alone, {80, 60 + 43}), {144, 132, 111}, 3, "the ring over the wall");
+        }
+    }
+}
+
+TEST_F(RenderTest, ALargePictureUnderARoundMaskHidesTheViewUnderItsOpaqueRingAndNotInsideIt) {
+    // A lens picture of 256 texels, opaque from 0.8 of its radius out, clear inside, under a
+    // round mask as large as the picture: the ring joins the depth mask in small cells.
+    auto lens = std::make_shared<Image>();
+    lens->width = lens->height = 256;
+    lens->pixels.assign(256 * 256 * 4, 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float r = std::hypot((x + 0.5f) / 128 - 1, (y + 0.5f) / 128 - 1);
+            if (r >= 0.8f) std::copy_n(std::array<unsigned char, 4>{90, 60, 30, 255}.data(), 4, &lens->pixels[(y * 256 + x) * 4]);
+        }
+    UiDrawList list;
+    list.screenWidth = kW;
+    list.screenHeight = kH;
+    UiQuad q = QuadOver({30, 10}, {130, 110}, Color::White);
+    q.image = lens;
+    q.circleCenter = {80, 60};
+    q.circleRadius = 50;
+    list.quads.push_back(q);
+    renderer.SetUiSource([&] { return &list; });
+    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
+    wall->transform()->SetLocalScale({40, 40, 1});
+    const Image img = Draw();
+    EXPECT_EQ(renderer.Stats().uiOccluders, 1) << "its ring hides the view";
+    auto at = [&](float radius, float degrees) {
+        const float a = glm::radians(degrees);
+        return At(img, {static_cast<int>(80 + radius * std::cos(a)), static_cast<int>(60 + radius * std::sin(a))});
+    };
+    for (float deg : {0.0f, 20.0f, 45.0f, 100.0f, 200.0f, 290.0f}) {
+        ExpectNear(at(37, deg), {255, 0, 0}, 2, "just inside the ring: the wall");
+        ExpectNear(at(45, deg), {90, 60, 30}, 2, "the ring");
+        ExpectNear(at(51.5f, deg), {255, 0, 0}, 2, "just outside the circle: the wall");
+    }
+}
+
+TEST_F(RenderTest, ParticlesBlendOrAddAndFadeIntoFogLikeEverythingElse) {
+    // Soft particles, blended and additive, near and far, with and without fog.
+    struct Case {
+        bool additive, fog;
+        Rgb nearCentre, farCentre;
+    };
+    const Case cases[] = {
+        {false, false, {255, 255, 255}, {255, 255, 255}},
+        {true, false, {255, 255, 255}, {255, 255, 255}},
+        {false, true, {248, 255, 248}, {0, 255, 0}},  // near: a touch of fog; far: the fog's colour
+        {true, true, {255, 255, 255}, {0, 0, 0}},     // far: adds nothing
+    };
+    for (const Case& c : cases) {
+        ParticleSystem* systems[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            auto* go = GameObject::Create("fx");
+            go->SetActive(false);
+            go->transform()->SetPosition(k ? Vec3(0, 1, 60) : Vec3(-1.5f, 1, -2));
+            auto* fx = go->AddComponent<ParticleSystem>();
+            fx->playOnAwake = false;
+            go->SetActive(true);
+            fx->startSpeed = 0;
+            fx->startSize = fx->endSize = k ? 12.0f : 0.6f;
+            fx->startColor = fx->endColor = Color::White;
+            fx->additive = c.additive;
+            fx->Emit(40);
+            systems[k] = fx;
+        }
+        RenderSettings::fog = c.fog;
+        RenderSettings::fogColor = Color::Green;
+        RenderSettings::fogDensity = 0.05f;  // visibility 0.97 near, nothing far
+        const Image img = Draw();
+        ExpectNear(At(img, Project(main, {-1.5f, 1, -2})), c.nearCentre, 3, c.additive ? "near, additive" : "near, blended");
+        ExpectNear(At(img, Project(main, {0, 1, 60})), c.farCentre, 3, c.additive ? "far, additive" : "far, blended");
+        EXPECT_NEAR(At(img, {2, 2}).r, 0, 1) << "nothing beside them";
+        for (ParticleSystem* fx : systems) DestroyImmediate(fx->gameObject());
+    }
 }
 
 TEST_F(RenderTest, RoundMeshesFarAwayDrawFromCoarseCopiesAndStillCoverTheirPixels) {

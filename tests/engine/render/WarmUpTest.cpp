@@ -121,6 +121,26 @@ TEST_F(WarmUpTest, ALevelsFirstFrameAfterTheWarmUpBuildsNoProgramAndUploadsNoWar
     EXPECT_EQ(uploads, 0);
 }
 
+TEST_F(WarmUpTest, AFoggyLevelsFirstFrameAfterTheWarmUpBuildsNoProgramAndTheFogSettingsAreLeftAsFound) {
+    World world;
+    Renderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    RenderSettings::fogDensity = 0.004f;
+    Ref<RenderWarmUp> handle(RenderWarmUp::Start());
+    const int limit = static_cast<int>(RenderWarmUp::Variants().size()) + 5;
+    for (int frames = 0; handle && !handle->Done() && frames < limit; ++frames) {
+        world.Frame(1.0f / 60);
+        renderer.DrawFrame(kW, kH);
+    }
+    ASSERT_TRUE(handle && handle->Done());
+    EXPECT_FALSE(RenderSettings::fog);
+    EXPECT_EQ(RenderSettings::fogDensity, 0.004f);
+    world.Frame(1.0f / 60);
+    RenderSettings::fog = true;  // the level's own
+    RenderSettings::fogDensity = 0.02f;
+    EXPECT_EQ(FirstLevelFrames(world, renderer).first, 0);
+}
+
 TEST_F(WarmUpTest, WithoutTheWarmUpTheFirstFrameBuildsItsPrograms) {
     World world;
     Renderer renderer;

@@ -8,7 +8,9 @@
 // RenderWarmUp draws through the real renderer into a viewport of a few pixels
 // (the loading screen's picture covers it): one mesh program variant a frame,
 // opaque lit surfaces of every detail kind with and without sun shadows and
-// lamps, then the blended ones; and the given pictures, a share a frame. Its
+// lamps, then the blended ones, all of it first without fog, then with (the
+// renderer's fog settings are set for its draws and put back when it is done);
+// and the given pictures, a share a frame. Its
 // objects sit far below the world so no other camera sees them, and go when
 // it is done (or with its scene). Nothing else in the scene may use a camera
 // while it runs: add it to a loading scene only.
@@ -32,6 +34,7 @@ struct WarmUpVariant {
     bool shadows = true;     // seen by a camera that draws the sun's shadows
     bool lamps = false;      // a lamp near the camera
     bool transparent = false;
+    bool fog = false;        // drawn with the level's fog on (its programs differ)
 };
 
 class RenderWarmUp : public Component {
@@ -55,6 +58,7 @@ public:
 
 private:
     void Finish();
+    void RestoreFog();
     Ref<GameObject> _rig;
     Ref<Camera> _camera;
     Ref<MeshRenderer> _mesh;
@@ -63,6 +67,8 @@ private:
     std::size_t _nextPicture = 0;
     int _step = 0;
     bool _done = false;
+    bool _settingsSaved = false, _fog = false, _setFog = false;  // the fog settings found before its first draw, and its own
+    float _fogDensity = 0, _setFogDensity = 0;
 };
 
 }  // namespace engine
