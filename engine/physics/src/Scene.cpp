@@ -46,44 +46,18 @@ protected:
     // before). Freshly added objects are not marked: Bullet adds them without the contact
     // margin, so their first bounds are still worked out here.
     void updateAabbs() override {
-        auto* bp = static_cast<btDbvtBroadphase*>(m_broadphasePairCache);
         for (int i = 0; i < m_collisionObjects.size(); i++) {
             btCollisionObject* o = m_collisionObjects[i];
             if (!o->isActive()) continue;
             if (o->isStaticOrKinematicObject() && o->getUserIndex2() == kBoundsFresh) {
-                SameBounds(bp, static_cast<btDbvtProxy*>(o->getBroadphaseHandle()));
+                SameBounds(this, o);
                 continue;
             }
-            updateSingleAabb(o);
-            if (o->isStaticOrKinematicObject()) o->setUserIndex2(kBoundsFresh);
+            if (o->isStaticOrKinematicObject())
+                RefreshAabb(this, o);
+            else
+                updateSingleAabb(o);
         }
-    }
-
-private:
-    // btDbvtBroadphase::setAabb with the bounds the proxy holds. When its leaf in the moving
-    // tree already holds them, that call only counts itself and moves the proxy to the head
-    // of the current stage's list (the order in which proxies later settle into the still
-    // tree); anything else goes through the call itself.
-    void SameBounds(btDbvtBroadphase* bp, btDbvtProxy* proxy) {
-        const btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
-        if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !proxy->leaf->volume.Contain(box)) {
-            const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
-            bp->setAabb(proxy, lo, hi, m_dispatcher1);
-            return;
-        }
-        ++bp->m_updates_call;
-        btDbvtProxy*& from = bp->m_stageRoots[proxy->stage];
-        if (proxy->links[0])
-            proxy->links[0]->links[1] = proxy->links[1];
-        else
-            from = proxy->links[1];
-        if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
-        proxy->stage = bp->m_stageCurrent;
-        btDbvtProxy*& to = bp->m_stageRoots[bp->m_stageCurrent];
-        proxy->links[0] = nullptr;
-        proxy->links[1] = to;
-        if (to) to->links[0] = proxy;
-        to = proxy;
     }
 };
 
@@ -96,6 +70,38 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     if (!a->isActive() && !b->isActive()) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
+
+}  // namespace
+
+// btDbvtBroadphase::setAabb with the bounds the proxy holds. When its leaf in the moving
+// tree already holds them, that call only counts itself and moves the proxy to the head
+// of the current stage's list (the order in which proxies later settle into the still
+// tree); anything else goes through the call itself.
+void SameBounds(btCollisionWorld* world, btCollisionObject* o) {
+    auto* bp = static_cast<btDbvtBroadphase*>(world->getBroadphase());
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    const btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+    if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !proxy->leaf->volume.Contain(box)) {
+        const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+        bp->setAabb(proxy, lo, hi, world->getDispatcher());
+        return;
+    }
+    ++bp->m_updates_call;
+    btDbvtProxy*& from = bp->m_stageRoots[proxy->stage];
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->stage = bp->m_stageCurrent;
+    btDbvtProxy*& to = bp->m_stageRoots[bp->m_stageCurrent];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+}
+
+namespace {
 
 int LayerOf(const Component* c) {
     int l = c->gameObject()->layer;
@@ -697,9 +703,21 @@ void PhysicsScene::ApplyBodyFields(BodyState* bs, float dt) {
     }
 }
 
+namespace {
+bool SameBits(const btTransform& a, const btTransform& b) {
+    const btMatrix3x3 &p = a.getBasis(), &q = b.getBasis();
+    for (int r = 0; r < 3; ++r)
+        if (std::memcmp(&p[r], &q[r], 3 * sizeof(btScalar)) != 0) return false;
+    return std::memcmp(&a.getOrigin(), &b.getOrigin(), 3 * sizeof(btScalar)) == 0;
+}
+}  // namespace
+
 void PhysicsScene::TeleportBody(BodyState* bs) {
     btRigidBody* body = bs->body.get();
     btTransform frame = BodyFrame(bs);
+    // Animators set most bones to the very values they held: the body stays where it is
+    // and its bounds are the ones the broadphase holds.
+    const bool samePlace = body->getUserIndex2() == kBoundsFresh && SameBits(frame, body->getWorldTransform());
     body->setWorldTransform(frame);
     if (!bs->kinematic) {
         // Kinematic bodies keep their previous pose so Bullet derives a velocity.
@@ -708,7 +726,12 @@ void PhysicsScene::TeleportBody(BodyState* bs) {
     } else {
         WakeKinematic(bs);
     }
-    if (bs->inWorld) RefreshAabb(_world.get(), body);
+    if (bs->inWorld) {
+        if (samePlace)
+            SameBounds(_world.get(), body);
+        else
+            RefreshAabb(_world.get(), body);
+    }
     bs->boundsStale = false;
 }
 

@@ -24,11 +24,14 @@ enum ObjectTag : int { kTagCollider = 1, kTagBody = 2 };
 // Its second user index: whether the broadphase holds the bounds its pose and shape give.
 enum BoundsMark : int { kBoundsAsAdded = 0, kBoundsFresh = 1 };
 
-// Works out an object's bounds now (after a move); the step need not do it again.
+// Works out an object's bounds now (after a move); the step need not do it again. Bullet
+// takes an object with absurd bounds out of the simulation and keeps its old ones.
 inline void RefreshAabb(btCollisionWorld* world, btCollisionObject* o) {
     world->updateSingleAabb(o);
-    o->setUserIndex2(kBoundsFresh);
+    o->setUserIndex2(o->getActivationState() == DISABLE_SIMULATION ? kBoundsAsAdded : kBoundsFresh);
 }
+// What working out an object's bounds again does when they are the ones it holds.
+void SameBounds(btCollisionWorld* world, btCollisionObject* o);
 
 struct BodyState;
 class PhysicsScene;
