@@ -273,6 +273,7 @@ void PhysicsScene::RemoveJoint(Joint* j) {
 void PhysicsScene::Clear() {
     _triggerPairs.clear();
     _contacts->pairs.clear();
+    _lastTouchesHeld = false;
 }
 
 // ---------------------------------------------------------------- filtering
@@ -1131,6 +1132,7 @@ void PhysicsScene::DropPairsOf(Collider* c) {
     auto mine = [&](const auto& kv) { return kv.first.a == id || kv.first.b == id; };
     std::erase_if(_triggerPairs, mine);
     std::erase_if(_contacts->pairs, mine);
+    _lastTouchesHeld = false;
 }
 
 namespace {
@@ -1187,17 +1189,29 @@ void PhysicsScene::Dispatch() {
             PairKey key = swap ? PairKey{c1->owner->InstanceId(), c0->owner->InstanceId()}
                                : PairKey{c0->owner->InstanceId(), c1->owner->InstanceId()};
             _touches.push_back(Touch{key, c0, c1, touching, swap});
-            if (changed) continue;
-            auto it = _contacts->pairs.find(key);
+        }
+    }
+    // The set holds the pairs of the step before: the same pairs in the same order are the
+    // same set. Otherwise each pair is looked up.
+    bool same = _lastTouchesHeld && _touches.size() == _lastTouches.size();
+    for (std::size_t i = 0; same && i < _touches.size(); ++i) same = _touches[i].key == _lastTouches[i];
+    if (!same) {
+        for (const Touch& t : _touches) {
+            auto it = _contacts->pairs.find(t.key);
             if (it == _contacts->pairs.end()) {
                 changed = true;
-            } else if (it->second.seenInStep != _dispatchStep) {
+                break;
+            }
+            if (it->second.seenInStep != _dispatchStep) {
                 it->second.seenInStep = _dispatchStep;
                 ++stillTouching;
             }
         }
+        if (stillTouching != _contacts->pairs.size()) changed = true;  // a pair parted
+        _lastTouches.clear();
+        for (const Touch& t : _touches) _lastTouches.push_back(t.key);
+        _lastTouchesHeld = true;
     }
-    if (stillTouching != _contacts->pairs.size()) changed = true;  // a pair parted
     std::unique_ptr<ContactSet> fresh;
     if (changed) {
         fresh = std::make_unique<ContactSet>();

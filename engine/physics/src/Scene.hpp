@@ -266,6 +266,9 @@ private:
         bool swap;
     };
     std::vector<Touch> _touches;
+    // The keys of the step before's touches in order, while the set holds just those.
+    std::vector<PairKey> _lastTouches;
+    bool _lastTouchesHeld = false;
     std::uint64_t _dispatchStep = 0;
 };
 
