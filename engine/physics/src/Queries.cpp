@@ -61,7 +61,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     std::vector<Found> found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return scene->PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
+        return scene->PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers, mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         ColliderState* cs = scene->Resolve(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
@@ -131,7 +131,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     std::vector<ColliderState*> found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return scene->PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
+        return scene->PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers, mask);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -177,7 +177,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Vec3 point, normal;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return scene->PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
+        return scene->PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers, mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         ColliderState* cs = scene->Resolve(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));

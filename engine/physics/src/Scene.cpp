@@ -321,12 +321,16 @@ bool PhysicsScene::ShouldPair(const btCollisionObject* a, const btCollisionObjec
     return ia.dynamic || ib.dynamic;
 }
 
-bool PhysicsScene::PassesQuery(const btCollisionObject* o, bool hitTriggers) const {
+bool PhysicsScene::PassesQuery(const btCollisionObject* o, bool hitTriggers, int mask) const {
+    auto inMask = [mask](const ColliderState* cs) { return (static_cast<unsigned>(mask) >> LayerOf(cs->owner)) & 1u; };
     if (o->getUserIndex() == kTagCollider) {
         auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
-        return hitTriggers || !cs->key.trigger;
+        return (hitTriggers || !cs->key.trigger) && inMask(cs);
     }
-    if (o->getUserIndex() == kTagBody) return !static_cast<const BodyState*>(o->getUserPointer())->children.empty();
+    if (o->getUserIndex() == kTagBody) {
+        auto* bs = static_cast<const BodyState*>(o->getUserPointer());
+        return std::any_of(bs->children.begin(), bs->children.end(), inMask);
+    }
     return false;
 }
 

@@ -182,7 +182,9 @@ public:
     btDiscreteDynamicsWorld* World() { return _world.get(); }
     ColliderState* Resolve(const btCollisionObject* o, int childIndex) const;
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
-    bool PassesQuery(const btCollisionObject* o, bool hitTriggers) const;
+    // Whether a query could keep a hit on the object: a trigger it skips, or an object with no
+    // collider in its layer mask, need not be tested at all.
+    bool PassesQuery(const btCollisionObject* o, bool hitTriggers, int mask) const;
     static BodyState* StateOf(const Rigidbody* rb) { return rb->_state; }
     static ColliderState* StateOf(const Collider* c) { return c->_state; }
     static JointState* StateOf(const Joint* j) { return j->_state; }

@@ -98,6 +98,26 @@ TEST_F(PhysicsTest, LayerMasksAndTheIgnoreRaycastLayer) {
     EXPECT_EQ(Physics::OverlapSphere(Vec3(0, 0, 5), 0.6f, Physics::AllLayers).size(), 1u);
 }
 
+// A body is tested by a query when any of its colliders is in the mask: the one in it is hit
+// even behind one that is not.
+TEST_F(PhysicsTest, AMaskPicksOneColliderOfABodyWhoseCollidersLieOnOtherLayers) {
+    auto* figure = GameObject::Create("figure");
+    figure->transform()->SetPosition(Vec3(0, 0, 10));
+    figure->AddComponent<Rigidbody>()->isKinematic = true;
+    Make<BoxCollider>("arm", Vec3(0, 0, 10), figure->transform());
+    Make<BoxCollider>("head", Vec3(0, 0, 12), figure->transform())->gameObject()->layer = 8;
+    EXPECT_EQ(Names(Physics::RaycastAll(Vec3(0), Vec3(0, 0, 1), 100, 1 << 8)), (std::vector<std::string>{"head"}));
+    EXPECT_EQ(Names(Physics::RaycastAll(Vec3(0), Vec3(0, 0, 1), 100)), (std::vector<std::string>{"arm", "head"}));
+    EXPECT_TRUE(Physics::RaycastAll(Vec3(0), Vec3(0, 0, 1), 100, 1 << 3).empty());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast(Vec3(0), 0.2f, Vec3(0, 0, 1), hit, 100, 1 << 8));
+    EXPECT_EQ(hit.gameObject()->Name(), "head");
+    EXPECT_FALSE(Physics::SphereCast(Vec3(0), 0.2f, Vec3(0, 0, 1), hit, 100, 1 << 3));
+    auto inside = Physics::OverlapSphere(Vec3(0, 0, 11), 1.2f, 1 << 8);
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(inside[0]->gameObject()->Name(), "head");
+}
+
 TEST_F(PhysicsTest, QueriesSkipTriggersUnlessAsked) {
     Box("trigger", Vec3(0, 0, 5))->isTrigger = true;
     Box("wall", Vec3(0, 0, 10));
