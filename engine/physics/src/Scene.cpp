@@ -183,7 +183,8 @@ void PhysicsScene::AddCollider(Collider* c) {
     cs->tr = c->transform();
     c->_state = cs.get();
     _colliders.push_back(std::move(cs));
-    _attachDirty = true;
+    // Only the new collider needs its body worked out (the sync does that for every collider
+    // not built yet); the others' bodies change only when a body comes or goes.
 }
 
 void PhysicsScene::RemoveCollider(Collider* c) {
