@@ -171,13 +171,16 @@ GameObject* CreateObject(const Json& j, Transform* parent, Scope& scope, Build& 
 }
 
 void LoadPending(Build& build) {
+    // One context for the whole load, its texts overwritten in place for each component.
+    LoadContext ctx;
+    const Scope* scope = nullptr;
+    ctx.resolveObject = [&scope](const std::string& id) { return scope->Resolve(id); };
     for (const Pending& p : build.pending) {
         if (!p.component->IsAlive()) continue;
-        LoadContext ctx;
-        ctx.file = p.scope->file;
-        ctx.object = p.objectName;
-        const Scope* scope = p.scope;
-        ctx.resolveObject = [scope](const std::string& id) { return scope->Resolve(id); };
+        ctx.file.assign(p.scope->file);
+        ctx.object.assign(p.objectName);
+        ctx.field.clear();
+        scope = p.scope;
         LoadFields(*p.type, p.component, *p.json, ctx, "enabled");  // set when the component was added
     }
 }

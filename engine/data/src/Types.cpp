@@ -94,7 +94,11 @@ void LoadFields(const TypeInfo& type, void* object, const Json& json, LoadContex
         const std::string& key = it.key();
         if (key == "type" || (!key.empty() && key[0] == '_') || (!skip.empty() && key == skip)) continue;
         const FieldInfo* f = type.FindField(key);
-        ctx.field = outerField.empty() ? key : outerField + "." + key;
+        // Spelled into the context's own text: no new string per field.
+        if (outerField.empty())
+            ctx.field.assign(key);
+        else
+            ctx.field.assign(outerField).append(".").append(key);
         if (!f) ctx.Fail("unknown field of " + type.name);
         f->load(object, it.value(), ctx);
         if (f->validate)

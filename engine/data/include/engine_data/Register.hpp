@@ -193,7 +193,7 @@ struct Codec<std::vector<T>> {
         out.reserve(j.size());
         std::string field = ctx.field;
         for (std::size_t i = 0; i < j.size(); ++i) {
-            ctx.field = field + "[" + std::to_string(i) + "]";
+            ctx.field.assign(field).append("[").append(std::to_string(i)).append("]");
             T item{};
             Codec<T>::Load(item, j[i], ctx);
             out.push_back(std::move(item));
