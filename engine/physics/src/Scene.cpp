@@ -38,6 +38,10 @@ protected:
         }
     }
 
+    // No body has a motion state (poses are written back by the scene after the step): the
+    // walk over every awake body looking for one does nothing.
+    void synchronizeMotionStates() override {}
+
     // Bullet works out the bounds of every awake object again before each step. Static and
     // kinematic objects only move when the sync places them, and the sync refreshes their
     // bounds right there (marked fresh): the living figures' animated bones alone were
