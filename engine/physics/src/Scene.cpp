@@ -630,6 +630,16 @@ void PhysicsScene::RebuildBody(BodyState* bs) {
     DropJointsOf(bs);
 }
 
+// ApplyBodyFields' tests, nothing else: the step calls it for every body and nearly always
+// finds nothing to do.
+inline bool PhysicsScene::BodyFieldsApplied(const BodyState* bs, float dt) const {
+    const Rigidbody* rb = bs->owner;
+    return std::max(rb->mass, 1e-7f) == bs->mass && rb->isKinematic == bs->kinematic && rb->useGravity == bs->gravity &&
+           _gravitySet && static_cast<int>(rb->constraints) == bs->constraints && rb->collisionDetectionMode == bs->ccd &&
+           !(bs->mass < 0) &&
+           !(dt > 0 && !bs->settling && (rb->drag != bs->drag || rb->angularDrag != bs->angularDrag || dt != bs->dampingDt));
+}
+
 void PhysicsScene::ApplyBodyFields(BodyState* bs, float dt) {
     Rigidbody* rb = bs->owner;
     btRigidBody* body = bs->body.get();
@@ -961,7 +971,7 @@ void PhysicsScene::Sync(bool stepping, float dt) {
             RebuildBody(bs);
             if (dt > 0) ApplyBodyFields(bs, dt);
         } else {
-            ApplyBodyFields(bs, dt);
+            if (!BodyFieldsApplied(bs, dt)) ApplyBodyFields(bs, dt);
             std::uint64_t stamp = bs->curStamp;
             if (stamp != bs->stamp) {
                 TeleportBody(bs);

@@ -220,6 +220,7 @@ private:
     void DetachFromBody(ColliderState* cs);
     void RebuildBody(BodyState* bs);
     void ApplyBodyFields(BodyState* bs, float dt);
+    bool BodyFieldsApplied(const BodyState* bs, float dt) const;
     void TeleportBody(BodyState* bs);
     void RefreshBounds(BodyState* bs);
     btTransform BodyFrame(BodyState* bs) const;  // Bullet pose from the object's transform
