@@ -328,8 +328,8 @@ struct Renderer::Impl {
         Vec2 lo, hi;
     };
     // The parts of a picture quad that `keep` takes (a part is a cell of the quad), as triangles
-    // appended to `out`, a run of parts in a row at a time; `keep` returns whether to take a part
-    // and gives its vertex colour (a run is one colour). False when the quad is not a
+    // appended to `out`, runs of parts in a row as rectangles, rows alike joined; `keep` returns
+    // whether to take a part and gives its vertex colour (a rectangle is one colour). False when the quad is not a
     // parallelogram (then nothing is added and the caller takes the whole quad).
     template <class Keep>
     static bool AddCells(const UiQuad& q, const GpuTexture::Grid& grid, Keep keep, std::vector<UiVertex>& out) {
@@ -341,51 +341,77 @@ struct Renderer::Impl {
         const Vec2 u0 = q.uvs[0], us = q.uvs[1] - u0, ut = q.uvs[3] - u0;
         auto at = [&](float a, float b, Vec4 color) { return UiVertex{p0 + ps * a + pt * b, u0 + us * a + ut * b, color}; };
         auto cellOf = [G](float u) { return std::clamp(static_cast<int>(std::floor(u * G)), 0, G - 1); };
-        for (int b = 0; b < G; ++b) {
-            const float t0 = static_cast<float>(b) / G, t1 = static_cast<float>(b + 1) / G;
-            int start = -1;
-            Vec4 runColor(0);
-            for (int a = 0; a <= G; ++a) {
-                bool kept = false;
-                Vec4 color(0);
-                if (a < G) {
-                    const float s0 = static_cast<float>(a) / G, s1 = static_cast<float>(a + 1) / G;
-                    // The picture's cells under this part of the quad (its uv box).
-                    Vec2 lo(1e9f), hi(-1e9f);
-                    for (float ss : {s0, s1})
-                        for (float tt : {t0, t1}) {
-                            const Vec2 uv = u0 + us * ss + ut * tt;
-                            lo = glm::min(lo, uv);
-                            hi = glm::max(hi, uv);
-                        }
-                    CellPart part;
-                    bool firstCell = true;
-                    for (int j = cellOf(lo.y); j <= cellOf(hi.y - 1e-6f); ++j)
-                        for (int i = cellOf(lo.x); i <= cellOf(hi.x - 1e-6f); ++i) {
-                            const int c = grid.cells[j * G + i];
-                            part.least = std::min(part.least, c & 3);
-                            part.most = std::max(part.most, c & 3);
-                            part.uniform = part.uniform && (c & 4) && (firstCell || grid.tints[j * G + i] == part.tint);
-                            part.tint = grid.tints[j * G + i];
-                            firstCell = false;
-                        }
-                    const Vec2 c00 = at(s0, t0, color).pos, c10 = at(s1, t0, color).pos, c11 = at(s1, t1, color).pos,
-                               c01 = at(s0, t1, color).pos;
-                    part.lo = glm::min(glm::min(c00, c10), glm::min(c11, c01));
-                    part.hi = glm::max(glm::max(c00, c10), glm::max(c11, c01));
-                    kept = keep(part, color);
-                }
-                if (start >= 0 && (!kept || color != runColor)) {
-                    const float s0 = static_cast<float>(start) / G, s1 = static_cast<float>(a) / G;
-                    const UiVertex v0 = at(s0, t0, runColor), v1 = at(s1, t0, runColor), v2 = at(s1, t1, runColor), v3 = at(s0, t1, runColor);
-                    out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
-                    start = -1;
-                }
-                if (kept && start < 0) {
-                    start = a;
-                    runColor = color;
+        // Runs in a row, and the rectangles of runs alike in the rows before (one rectangle for a
+        // run the same from row to row: the lines of a reticle, a band of one colour).
+        struct Span {
+            int a0, a1, b0;
+            Vec4 color;
+        };
+        std::vector<Span> open, row;
+        auto close = [&](const Span& r, int b1) {
+            const float s0 = static_cast<float>(r.a0) / G, s1 = static_cast<float>(r.a1) / G;
+            const float t0 = static_cast<float>(r.b0) / G, t1 = static_cast<float>(b1) / G;
+            const UiVertex v0 = at(s0, t0, r.color), v1 = at(s1, t0, r.color), v2 = at(s1, t1, r.color), v3 = at(s0, t1, r.color);
+            out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
+        };
+        for (int b = 0; b <= G; ++b) {
+            row.clear();
+            if (b < G) {
+                const float t0 = static_cast<float>(b) / G, t1 = static_cast<float>(b + 1) / G;
+                int start = -1;
+                Vec4 runColor(0);
+                for (int a = 0; a <= G; ++a) {
+                    bool kept = false;
+                    Vec4 color(0);
+                    if (a < G) {
+                        const float s0 = static_cast<float>(a) / G, s1 = static_cast<float>(a + 1) / G;
+                        // The picture's cells under this part of the quad (its uv box).
+                        Vec2 lo(1e9f), hi(-1e9f);
+                        for (float ss : {s0, s1})
+                            for (float tt : {t0, t1}) {
+                                const Vec2 uv = u0 + us * ss + ut * tt;
+                                lo = glm::min(lo, uv);
+                                hi = glm::max(hi, uv);
+                            }
+                        CellPart part;
+                        bool firstCell = true;
+                        for (int j = cellOf(lo.y); j <= cellOf(hi.y - 1e-6f); ++j)
+                            for (int i = cellOf(lo.x); i <= cellOf(hi.x - 1e-6f); ++i) {
+                                const int c = grid.cells[j * G + i];
+                                part.least = std::min(part.least, c & 3);
+                                part.most = std::max(part.most, c & 3);
+                                part.uniform = part.uniform && (c & 4) && (firstCell || grid.tints[j * G + i] == part.tint);
+                                part.tint = grid.tints[j * G + i];
+                                firstCell = false;
+                            }
+                        const Vec2 c00 = at(s0, t0, color).pos, c10 = at(s1, t0, color).pos, c11 = at(s1, t1, color).pos,
+                                   c01 = at(s0, t1, color).pos;
+                        part.lo = glm::min(glm::min(c00, c10), glm::min(c11, c01));
+                        part.hi = glm::max(glm::max(c00, c10), glm::max(c11, c01));
+                        kept = keep(part, color);
+                    }
+                    if (start >= 0 && (!kept || color != runColor)) {
+                        row.push_back({start, a, b, runColor});
+                        start = -1;
+                    }
+                    if (kept && start < 0) {
+                        start = a;
+                        runColor = color;
+                    }
                 }
             }
+            // A rectangle goes on while this row has its very run; the rest are drawn.
+            std::size_t k = 0;
+            for (const Span& r : open) {
+                while (k < row.size() && row[k].a0 < r.a0) ++k;
+                if (k < row.size() && row[k].a0 == r.a0 && row[k].a1 == r.a1 && row[k].color == r.color) {
+                    row[k].b0 = r.b0;
+                    ++k;
+                } else {
+                    close(r, b);
+                }
+            }
+            open.swap(row);
         }
         return true;
     }
@@ -1391,14 +1417,15 @@ void Renderer::DrawFrame(int width, int height) {
                     };
                     // Parts wholly outside a round mask would be dropped pixel by pixel (the lens
                     // picture's corners): left out. Tested in window pixels, as the mask is.
-                    if (Impl::AddCells(q, cells->coarse, [&](const Impl::CellPart& part, Vec4& color) {
+                    const GpuTexture::Grid& grid = cells->coarse;
+                    if (Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) {
                             Vec4 unused;
                             color = c;
                             return part.most != 0 && !plain(part, unused) && Impl::InCircle(q, part.lo, part.hi, kx, ky, true);
                         }, m.uiVerts)) {
                         if (flat) {
-                            Impl::AddCells(q, cells->coarse, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a == 1.0f; }, m.uiFlatVerts);
-                            Impl::AddCells(q, cells->coarse, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a != 1.0f; }, m.uiFlatBlendVerts);
+                            Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a == 1.0f; }, m.uiFlatVerts);
+                            Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a != 1.0f; }, m.uiFlatBlendVerts);
                         }
                         continue;
                     }

@@ -70,11 +70,41 @@ float Smooth(float e0, float e1, float x) {
 }
 }  // namespace
 
+float VignetteAlpha(float r) {
+    // Soft inside the glass, solid black from the rim outwards (the square's corners).
+    return std::max(0.8f * Smooth(0.74f, 0.97f, r), Smooth(0.965f, 0.985f, r));
+}
+
 std::shared_ptr<engine::Image> Vignette(int size) {
-    return Make(size, "ScopeVignette", [](float u, float v) {
-        // Soft inside the glass, solid black from the rim outwards (the square's corners).
-        float r = std::sqrt(u * u + v * v);
-        return std::pair{0.0f, std::max(0.8f * Smooth(0.74f, 0.97f, r), Smooth(0.965f, 0.985f, r))};
+    return Make(size, "ScopeVignette", [](float u, float v) { return std::pair{0.0f, VignetteAlpha(std::sqrt(u * u + v * v))}; });
+}
+
+std::shared_ptr<engine::Image> VignetteBeyond(int size, float from) {
+    return Make(size, "ScopeVignetteBeyond", [from](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        return std::pair{0.0f, r >= from ? VignetteAlpha(r) : 0.0f};
+    });
+}
+
+std::shared_ptr<engine::Image> UnderVignette(std::shared_ptr<const engine::Image> lens, float scale) {
+    const int w = lens ? lens->width : 0, h = lens ? lens->height : 0;
+    return engine::Assets::Painted(w, h, "ScopeUnderVignette", [lens, w, h, scale] {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 4, 0);
+        if (!lens || !engine::Assets::EnsurePixels(*lens) || lens->pixels.size() < pixels.size()) return pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float u = (x + 0.5f) / w * 2 - 1, v = (y + 0.5f) / h * 2 - 1;
+                // The vignette's cover here as its own picture holds it (a byte).
+                const float cover = std::floor(std::clamp(VignetteAlpha(std::sqrt(u * u + v * v) / scale), 0.0f, 1.0f) * 255) / 255;
+                const std::size_t k = (static_cast<std::size_t>(y) * w + x) * 4;
+                const float a = lens->pixels[k + 3] / 255.0f;
+                // Black over the lens picture: what shows of the lens, and of what lies under both.
+                const float through = (1 - a) * (1 - cover), alpha = 1 - through;
+                for (int c = 0; c < 3; ++c)
+                    pixels[k + c] = alpha > 0 ? static_cast<unsigned char>(std::lround(lens->pixels[k + c] * a * (1 - cover) / alpha)) : 0;
+                pixels[k + 3] = static_cast<unsigned char>(std::lround(alpha * 255));
+            }
+        return pixels;
     });
 }
 
@@ -188,9 +218,21 @@ void ScopeOverlay::Build() {
     engine::Transform* ct = lt->Parent();
     // Beside the lens (not under its round mask): the soft dark edge of the glass and the black
     // corners of the lens square; then rims above and below for portrait screens.
-    engine::UiImage* vignette = AddImage(ct, "Vignette", OverlayPictures::Vignette(512), Vec2(0), engine::Color(0, 0, 0, 1));
+    _vignetteWhole = OverlayPictures::Vignette(512);
+    engine::UiImage* vignette = AddImage(ct, "Vignette", std::const_pointer_cast<engine::Image>(_vignetteWhole), Vec2(0), engine::Color(0, 0, 0, 1));
     vignette->transform()->SetSiblingIndex(lt->GetSiblingIndex() + 1);
     _vignette = engine::Ref<engine::UiImage>(vignette);
+    if (engine::Transform* p = lt->Find("ScopePicture"))
+        if (auto* picture = p->GetComponent<engine::UiImage>()) {
+            _picture = engine::Ref<engine::UiImage>(picture);
+            engine::UiImage* joined = AddImage(lt, "LensUnderVignette", nullptr, Vec2(0), engine::Color::White);
+            auto* r = joined->GetComponent<engine::UiRect>();
+            r->anchorMin = Vec2(0, 0);
+            r->anchorMax = Vec2(1, 1);
+            joined->transform()->SetSiblingIndex(p->GetSiblingIndex() + 1);
+            joined->SetEnabled(false);
+            _joined = engine::Ref<engine::UiImage>(joined);
+        }
     engine::Color rim = rimLeft && rimLeft->GetComponent<engine::UiImage>() ? rimLeft->GetComponent<engine::UiImage>()->color
                                                                            : engine::Color(0.03f, 0.03f, 0.03f, 1);
     for (int i = 0; i < 2; ++i) {
@@ -290,6 +332,38 @@ void ScopeOverlay::UpdateCivilianWarning() {
     }
 }
 
+void ScopeOverlay::JoinLensAndVignette(float d) {
+    engine::UiImage* picture = _picture.Get();
+    engine::UiImage* joined = _joined.Get();
+    engine::UiImage* vignette = _vignette.Get();
+    if (!picture || !joined || !vignette) return;
+    // The vignette is two units wider than the lens: its solid black begins this far inside the
+    // lens's rim, and beyond the rim it stays its own picture, solid black. Drawn apart as they
+    // always were while the civilian warning shows (its plate reaches under the vignette's dark
+    // edge), or on a lens too small for that margin.
+    const bool mine = _pictureHidden || picture->Enabled();
+    const bool join = mine && d >= 400 && picture->sprite.image && picture->sprite.image->width > 0 && !CivilianWarningShown();
+    if (join) {
+        const float scale = (d + 2) / d;
+        if (_joinedFrom != picture->sprite.image || _joinedScale != scale) {
+            _joinedFrom = picture->sprite.image;
+            _joinedScale = scale;
+            joined->sprite.image = OverlayPictures::UnderVignette(_joinedFrom, scale);
+            joined->sprite.name = picture->sprite.name;
+        }
+        if (!_vignetteBeyond) _vignetteBeyond = OverlayPictures::VignetteBeyond(512, 0.985f);
+        joined->color = picture->color;
+        vignette->sprite.image = _vignetteBeyond;
+        if (picture->Enabled()) picture->SetEnabled(false);
+        _pictureHidden = true;
+    } else {
+        vignette->sprite.image = _vignetteWhole;
+        if (_pictureHidden) picture->SetEnabled(true);
+        _pictureHidden = false;
+    }
+    if (joined->Enabled() != join) joined->SetEnabled(join);
+}
+
 void ScopeOverlay::LateUpdate() {
     Build();
     UpdateCivilianWarning();
@@ -307,6 +381,7 @@ void ScopeOverlay::LateUpdate() {
         if (engine::UiRect* r = _rimBottom.Get()) r->anchoredPosition.y = -d * 0.5f + 1;
         if (engine::UiImage* v = _vignette.Get())
             if (auto* r = v->GetComponent<engine::UiRect>()) r->sizeDelta = Vec2(d + 2);
+        JoinLensAndVignette(d);
         if (engine::UiRect* g = reloadGauge.Get()) {
             g->anchoredPosition.y = -0.25f * d;
             g->sizeDelta.x = 0.27f * d;

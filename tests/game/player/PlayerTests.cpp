@@ -574,6 +574,16 @@ TEST_F(PlayerFixture, TheScopeWarnsWhileACivilianStandsOnTheLineOfFire) {
         person->transform()->SetPosition(eye + ahead * k.distance + c->firstPersonCamera->transform()->Right() * k.sideways);
         Frames(2);
         EXPECT_EQ(overlay->CivilianWarningShown(), k.warned);
+        // The lens picture and the vignette are one picture but while the warning's plate reaches
+        // under the vignette's dark edge.
+        UiImage *picture = nullptr, *joined = nullptr;
+        for (UiImage* img : part->GetComponentsInChildren<UiImage>(true)) {
+            if (img->gameObject()->Name() == "ScopePicture") picture = img;
+            if (img->gameObject()->Name() == "LensUnderVignette") joined = img;
+        }
+        ASSERT_TRUE(picture && joined);
+        EXPECT_EQ(picture->Enabled(), k.warned);
+        EXPECT_EQ(joined->Enabled(), !k.warned);
     }
     // Once struck the level is lost already: no more warning.
     person->transform()->SetPosition(eye + ahead * 40.0f);

@@ -58,9 +58,16 @@ public:
 private:
     void Build();
     void UpdateCivilianWarning();
+    void JoinLensAndVignette(float diameter);
     bool _built = false;
     float _hitMarkerLeft = 0;
     engine::Ref<engine::UiImage> _vignette, _hitMarker, _crosshairShadow;
+    // The lens picture and the vignette drawn as one (`_joined`, under the lens's mask, in place of
+    // the scope's own picture) while nothing of the lens between them reaches the vignette.
+    engine::Ref<engine::UiImage> _picture, _joined;
+    std::shared_ptr<const engine::Image> _joinedFrom, _vignetteWhole, _vignetteBeyond;
+    float _joinedScale = 0;
+    bool _pictureHidden = false;  // the scope's own picture, hidden for the joined one
     engine::Ref<engine::UiRect> _rimTop, _rimBottom;
     engine::Ref<engine::UiImage> _flash, _shell;
     engine::Ref<engine::UiText> _civilianWarning;
@@ -73,6 +80,14 @@ private:
 // Procedural pictures of the overlays (RGBA, straight alpha).
 namespace OverlayPictures {
 std::shared_ptr<engine::Image> Vignette(int size);        // clear middle, dark soft edge
+float VignetteAlpha(float radius);                        // the vignette's cover at a radius (1: its edge)
+// The vignette from `from` of its radius outwards, clear within: what a lens picture with the
+// vignette over it (below) leaves of it beyond the lens's round mask.
+std::shared_ptr<engine::Image> VignetteBeyond(int size, float from);
+// A lens picture with the vignette drawn over it as the overlay draws it (the vignette `scale`
+// times the lens's size, both centred): one blended picture for two. Painted from the lens
+// picture's texels when first drawn.
+std::shared_ptr<engine::Image> UnderVignette(std::shared_ptr<const engine::Image> lens, float scale);
 std::shared_ptr<engine::Image> HitMarker(int size);       // four short white strokes around the centre
 // A white arrow head pointing at `degrees` (0 right, counter-clockwise), drawn turned in the
 // picture itself.
