@@ -160,6 +160,47 @@ struct Renderer::Impl {
     std::size_t uploads = 0;  // pictures copied to the GPU so far
     std::vector<QuadVertex> quadVerts;
     std::vector<UiVertex> uiVerts, uiFlatVerts, uiFlatBlendVerts;
+    // The parts a large picture was last cut into, by picture (a picture drawn the same way as the
+    // frame before, the lens and the vignette, is not walked again): for the depth mask, and for
+    // its draw (textured, plain opaque, plain blended).
+    struct CellCut {
+        UiQuad quad;
+        float kx = 0, ky = 0;
+        std::uint64_t version = 0;
+        bool used = false, cut = true;  // cut: false when the quad is not a parallelogram (drawn whole)
+        std::vector<UiVertex> parts[3];
+        bool Same(const UiQuad& q, float x, float y, std::uint64_t v) const {
+            for (int k = 0; k < 4; ++k)
+                if (quad.corners[k] != q.corners[k] || quad.uvs[k] != q.uvs[k]) return false;
+            return quad.color == q.color && quad.circleCenter == q.circleCenter && quad.circleRadius == q.circleRadius &&
+                   kx == x && ky == y && version == v;
+        }
+    };
+    std::unordered_map<std::uint64_t, CellCut> maskCuts, drawCuts;
+    // The cut of `q` (keyed by its picture) for these scales, made by `make` unless the last one
+    // still holds; cuts not asked for in a frame are dropped at its end.
+    template <class Make>
+    static CellCut& Cut(std::unordered_map<std::uint64_t, CellCut>& cuts, const UiQuad& q, float kx, float ky, Make make) {
+        CellCut& c = cuts[q.image->id];
+        c.used = true;
+        if (!c.Same(q, kx, ky, q.image->version)) {
+            c.quad = q;
+            c.quad.image = nullptr;
+            c.kx = kx;
+            c.ky = ky;
+            c.version = q.image->version;
+            for (auto& v : c.parts) v.clear();
+            c.cut = true;
+            make(c);
+        }
+        return c;
+    }
+    static void DropUnused(std::unordered_map<std::uint64_t, CellCut>& cuts) {
+        for (auto it = cuts.begin(); it != cuts.end();) {
+            if (!it->second.used) it = cuts.erase(it);
+            else (it++)->second.used = false;
+        }
+    }
     GLuint instanceVbo = 0, casterVbo = 0;  // a view's meshes, and the shadow map's casters
     std::vector<Instance> instances;
 
@@ -457,13 +498,15 @@ struct Renderer::Impl {
                 if (tex == white || it == textures.end() || it->second.opaque == GpuTexture::Cover::None ||
                     std::abs(d1.x * d3.y - d1.y * d3.x) < 64.0f * 64.0f)
                     continue;
-                const std::size_t before = maskVerts.size();
                 const GpuTexture& t = it->second;
-                AddCells(q, t.fine.Holds() ? t.fine : t.coarse, [&](const Impl::CellPart& part, Vec4& color) {
-                    color = Vec4(1);
-                    return part.least == 2 && InCircle(q, part.lo, part.hi, kx, ky, false);
-                }, maskVerts);
-                count += maskVerts.size() > before;
+                const CellCut& cut = Cut(maskCuts, q, kx, ky, [&](CellCut& c) {
+                    AddCells(q, t.fine.Holds() ? t.fine : t.coarse, [&](const Impl::CellPart& part, Vec4& color) {
+                        color = Vec4(1);
+                        return part.least == 2 && InCircle(q, part.lo, part.hi, kx, ky, false);
+                    }, c.parts[0]);
+                });
+                maskVerts.insert(maskVerts.end(), cut.parts[0].begin(), cut.parts[0].end());
+                count += !cut.parts[0].empty();
                 continue;
             }
             if (q.clip.width > 0 && q.clip.height > 0) {
@@ -484,13 +527,16 @@ struct Renderer::Impl {
                 const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
                 if (std::abs(d1.x * d3.y - d1.y * d3.x) < 64.0f * 64.0f) continue;
                 // Only its opaque cells, as solid parts of the mask.
-                const std::size_t before = maskVerts.size();
                 const GpuTexture& t = textures.find(q.image.get())->second;
-                if (AddCells(q, t.coarse, [](const CellPart& part, Vec4& color) {
+                const CellCut& cut = Cut(maskCuts, q, kx, ky, [&](CellCut& c) {
+                    c.cut = AddCells(q, t.coarse, [](const CellPart& part, Vec4& color) {
                         color = Vec4(1);
                         return part.least == 2;
-                    }, maskVerts)) {
-                    count += maskVerts.size() > before;
+                    }, c.parts[0]);
+                });
+                if (cut.cut) {
+                    maskVerts.insert(maskVerts.end(), cut.parts[0].begin(), cut.parts[0].end());
+                    count += !cut.parts[0].empty();
                     continue;
                 }
             }
@@ -1407,27 +1453,38 @@ void Renderer::DrawFrame(int width, int height) {
                 const Vec4 c = q.color.ToVec4();
                 const Vec2 d1 = q.corners[1] - q.corners[0], d3 = q.corners[3] - q.corners[0];
                 if (cells && std::abs(d1.x * d3.y - d1.y * d3.x) > 128.0f * 128.0f) {
-                    const bool flat = j - i == 1;
+                    const bool alone = j - i == 1;
                     // The colour the picture gives a part all of one colour (its tint times the quad's).
                     auto plain = [&](const Impl::CellPart& part, Vec4& color) {
-                        if (!flat || !part.uniform || part.most == 0 || !Impl::InCircle(q, part.lo, part.hi, kx, ky, false)) return false;
+                        if (!alone || !part.uniform || part.most == 0 || !Impl::InCircle(q, part.lo, part.hi, kx, ky, false)) return false;
                         const auto* b = reinterpret_cast<const unsigned char*>(&part.tint);
                         color = c * Vec4(b[0], b[1], b[2], b[3]) / 255.0f;
                         return true;
                     };
                     // Parts wholly outside a round mask would be dropped pixel by pixel (the lens
                     // picture's corners): left out. Tested in window pixels, as the mask is.
-                    const GpuTexture::Grid& grid = cells->coarse;
-                    if (Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) {
-                            Vec4 unused;
-                            color = c;
-                            return part.most != 0 && !plain(part, unused) && Impl::InCircle(q, part.lo, part.hi, kx, ky, true);
-                        }, m.uiVerts)) {
-                        if (flat) {
-                            Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a == 1.0f; }, m.uiFlatVerts);
-                            Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a != 1.0f; }, m.uiFlatBlendVerts);
+                    auto textured = [&](const Impl::CellPart& part, Vec4& color) {
+                        Vec4 unused;
+                        color = c;
+                        return part.most != 0 && !plain(part, unused) && Impl::InCircle(q, part.lo, part.hi, kx, ky, true);
+                    };
+                    if (!alone) {
+                        if (Impl::AddCells(q, cells->coarse, textured, m.uiVerts)) continue;
+                    } else {
+                        // Alone, by the finer grid where the picture has one: a reticle's thin lines
+                        // and the edge of a round picture leave out more.
+                        const GpuTexture::Grid& grid = cells->fine.Holds() ? cells->fine : cells->coarse;
+                        const Impl::CellCut& parts = Impl::Cut(m.drawCuts, q, kx, ky, [&](Impl::CellCut& into) {
+                            into.cut = Impl::AddCells(q, grid, textured, into.parts[0]);
+                            Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a == 1.0f; }, into.parts[1]);
+                            Impl::AddCells(q, grid, [&](const Impl::CellPart& part, Vec4& color) { return plain(part, color) && color.a != 1.0f; }, into.parts[2]);
+                        });
+                        if (parts.cut) {
+                            m.uiVerts.insert(m.uiVerts.end(), parts.parts[0].begin(), parts.parts[0].end());
+                            m.uiFlatVerts.insert(m.uiFlatVerts.end(), parts.parts[1].begin(), parts.parts[1].end());
+                            m.uiFlatBlendVerts.insert(m.uiFlatBlendVerts.end(), parts.parts[2].begin(), parts.parts[2].end());
+                            continue;
                         }
-                        continue;
                     }
                 }
                 UiVertex v[4];
@@ -1469,6 +1526,8 @@ void Renderer::DrawFrame(int width, int height) {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
     }
+    Impl::DropUnused(m.maskCuts);
+    Impl::DropUnused(m.drawCuts);
     glBindVertexArray(0);
 }
 

@@ -536,6 +536,43 @@ TEST_F(RenderTest, APicturesPartsOfOneColourDrawnPlainGiveTheVeryPixelsThePictur
     }
 }
 
+TEST_F(RenderTest, ALargePictureMovedTintedOrRepaintedBetweenFramesIsDrawnAsItNowIs) {
+    // Its parts are worked out once and kept while it is drawn the same way: a change of place,
+    // colour or pixels must not draw the parts kept from before.
+    auto picture = std::make_shared<Image>();
+    picture->width = picture->height = 256;
+    picture->pixels.assign(256 * 256 * 4, 0);
+    auto paint = [&](int x0, unsigned char r) {  // a solid bar across, the rest clear
+        std::fill(picture->pixels.begin(), picture->pixels.end(), 0);
+        for (int y = 0; y < 256; ++y)
+            for (int x = x0; x < x0 + 48; ++x) std::copy_n(std::array<unsigned char, 4>{r, 40, 40, 255}.data(), 4, &picture->pixels[(y * 256 + x) * 4]);
+        ++picture->version;
+    };
+    paint(16, 250);
+    UiDrawList list;
+    list.screenWidth = kW;
+    list.screenHeight = kH;
+    list.quads.push_back(QuadOver({0, 0}, {150, 120}, Color::White));
+    list.quads[0].image = picture;
+    renderer.SetUiSource([&] { return &list; });
+    auto bar = [](const Image& img, int x) { return At(img, {x, 60}); };
+    Image img = Draw();
+    ExpectNear(bar(img, 20), {250, 40, 40}, 2, "the bar");
+    ExpectNear(bar(img, 100), {0, 0, 0}, 2, "clear");
+    for (Vec2& c : list.quads[0].corners) c.x += 10;  // moved
+    img = Draw();
+    ExpectNear(bar(img, 12), {0, 0, 0}, 2, "moved: not where it was");
+    ExpectNear(bar(img, 30), {250, 40, 40}, 2, "moved: where it is");
+    list.quads[0].color = Color(0.5f, 1, 1, 1);  // tinted
+    img = Draw();
+    ExpectNear(bar(img, 30), {125, 40, 40}, 2, "tinted");
+    list.quads[0].color = Color::White;
+    paint(160, 120);  // repainted
+    img = Draw();
+    ExpectNear(bar(img, 30), {0, 0, 0}, 2, "repainted: the old bar is gone");
+    ExpectNear(bar(img, 110), {120, 40, 40}, 2, "repainted: the new bar");
+}
+
 TEST_F(RenderTest, ALargePictureUnderARoundMaskHidesTheViewUnderItsOpaqueRingAndNotInsideIt) {
     // A lens picture of 256 texels, opaque from 0.8 of its radius out, clear inside, under a
     // round mask as large as the picture: the ring joins the depth mask in small cells.
