@@ -296,15 +296,24 @@ inline bool PhysicsScene::FieldsAsSeen(const ColliderState* cs) {
 
 inline void PhysicsScene::NoteFields(ColliderState* cs) {
     const Collider* c = cs->owner;
-    const void* f = nullptr;
+    const unsigned char* f = nullptr;
     switch (cs->key.type) {
-        case ColliderShape::Box: f = &static_cast<const BoxCollider*>(c)->size; break;
-        case ColliderShape::Sphere: f = &static_cast<const SphereCollider*>(c)->radius; break;
-        // radius, height and direction: three 4-byte fields one after another
-        case ColliderShape::Capsule: f = &static_cast<const CapsuleCollider*>(c)->radius; break;
+        case ColliderShape::Box: f = reinterpret_cast<const unsigned char*>(&static_cast<const BoxCollider*>(c)->size); break;
+        case ColliderShape::Sphere: f = reinterpret_cast<const unsigned char*>(&static_cast<const SphereCollider*>(c)->radius); break;
+        case ColliderShape::Capsule: {
+            // radius, height and direction: one run of twelve bytes of the whole collider
+            // where they lie one after another; otherwise the full check runs.
+            const auto* cap = static_cast<const CapsuleCollider*>(c);
+            const auto* whole = reinterpret_cast<const unsigned char*>(cap);
+            auto at = [whole](const void* field) { return static_cast<std::size_t>(static_cast<const unsigned char*>(field) - whole); };
+            const std::size_t r = at(&cap->radius);
+            if (at(&cap->height) == r + 4 && at(&cap->direction) == r + 8 && r + 12 <= sizeof(CapsuleCollider)) f = whole + r;
+            break;
+        }
         case ColliderShape::Mesh: break;
     }
-    cs->fieldsAt = static_cast<const unsigned char*>(f);
+    static_assert(sizeof(Vec3) == 12 && sizeof(float) == 4 && sizeof(int) == 4);
+    cs->fieldsAt = f;
     cs->threeWords = cs->key.type != ColliderShape::Sphere;
     cs->triggerBit = c->isTrigger;
     cs->fieldBits = 0;
