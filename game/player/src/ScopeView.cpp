@@ -234,7 +234,7 @@ void ScopeOverlay::Build() {
             _joined = engine::Ref<engine::UiImage>(joined);
         }
     engine::Color rim = rimLeft && rimLeft->GetComponent<engine::UiImage>() ? rimLeft->GetComponent<engine::UiImage>()->color
-                                                                           : engine::Color(0.03f, 0.03f, 0.03f, 1);
+                                                                           : engine::Color(0, 0, 0, 1);
     for (int i = 0; i < 2; ++i) {
         engine::UiImage* band = AddImage(ct, i ? "ScopeRimBottom" : "ScopeRimTop", nullptr, Vec2(0), rim);
         auto* r = band->GetComponent<engine::UiRect>();

@@ -459,7 +459,7 @@ void LocalAdNetwork::BuildBanner(const HouseAd& ad) {
     const Color accent = Hex(ad.accent, Color{0.95f, 0.55f, 0.16f, 1});
     const float h = _config->bannerHeight;
     GameObject* strip = Box("Banner", root->transform(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, h});
-    Fill(strip, Color{0.07f, 0.08f, 0.1f, 0.97f}, true);
+    Fill(strip, Color{0.07f, 0.08f, 0.1f, 1.0f}, true);
     auto* click = strip->AddComponent<UiButton>();
     click->pressedScale = 1.0f;
     click->onClick.Add([this] { RaiseClicked(Kind::Banner); });

@@ -171,6 +171,9 @@ TEST_F(PlayerViewTest, RunViewAndScopeView) {
     EXPECT_LT(edge.x + edge.y + edge.z, 60);
     Vec3 lens = Pixel(scope, kW / 2 + 40, kH / 2 + 40);
     EXPECT_GT(lens.x + lens.y + lens.z, 120) << "the scene shows through the lens";
+    // The lens square's corner, outside the glass, is the rims' own black: no square shows.
+    Vec3 squareCorner = Pixel(scope, kW / 2 + kH * 9 / 20, kH / 2 + kH * 9 / 20);
+    EXPECT_EQ(squareCorner, edge) << "the lens square's corner against the rim beside it";
     // The run view has no rim.
     Vec3 runCorner = Pixel(run, 4, kH - 5);
     EXPECT_GT(runCorner.x + runCorner.y + runCorner.z, 120);
