@@ -382,6 +382,14 @@ void AddConfigAssetCheck(const std::string& typeName, ConfigAssetCheck check) {
     checks.emplace_back(typeName, std::move(check));
 }
 
+std::shared_ptr<const nlohmann::json> ContentJsonForCheck(const std::string& jsonPath) {
+    try {
+        return engine::Assets::LoadJson(jsonPath);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 void AddContentCheck(const std::string& name, ContentCheck check) {
     auto& checks = ContentChecks();
     for (auto& entry : checks)

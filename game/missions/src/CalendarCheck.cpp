@@ -113,12 +113,7 @@ void AddCalendarContentCheck() {
         std::vector<std::pair<std::string, std::shared_ptr<DatabaseConfig>>> catalogues;
         std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<Reward>>>>> calendars;
         for (const std::string& path : paths) {
-            std::shared_ptr<const nlohmann::json> json;
-            try {
-                json = engine::Assets::LoadJson(path);
-            } catch (const std::exception&) {
-                continue;  // already reported on its own
-            }
+            std::shared_ptr<const nlohmann::json> json = ContentJsonForCheck(path);
             if (!json) continue;
             if (json->is_object() && json->value("type", "") == "DatabaseConfig") {
                 try {

@@ -71,12 +71,7 @@ void AddScreenStandInCheck() {
     AddContentCheck("screen stand-ins", [](const std::vector<std::string>& paths) {
         std::vector<ContentProblem> out;
         for (const std::string& path : paths) {
-            std::shared_ptr<const nlohmann::json> json;
-            try {
-                json = engine::Assets::LoadJson(path);
-            } catch (const std::exception&) {
-                continue;  // already reported on its own
-            }
+            std::shared_ptr<const nlohmann::json> json = ContentJsonForCheck(path);
             if (!json) continue;
             for (ContentProblem& p : CheckScreenStandIns(path + ".json", *json)) out.push_back(std::move(p));
         }

@@ -5,6 +5,8 @@
 // be registered before it runs.
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ void AddConfigAssetCheck(const std::string& typeName, ConfigAssetCheck check);
 // path (without ".json"), run once every file was checked on its own.
 using ContentCheck = std::function<std::vector<ContentProblem>(const std::vector<std::string>& jsonPaths)>;
 void AddContentCheck(const std::string& name, ContentCheck check);
+// A content file's JSON for such a check; null when it does not read, which the
+// file's own check has reported already.
+std::shared_ptr<const nlohmann::json> ContentJsonForCheck(const std::string& jsonPath);
 
 // Checks every .json file under `contentRoot`. Templates those files use are
 // looked up in `contentRoot` first, then in `baseRoots` (a mod or fixture laid
