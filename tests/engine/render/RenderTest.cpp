@@ -45,6 +45,18 @@ UiQuad QuadOver(Vec2 lo, Vec2 hi, Color c) {
 }
 UiQuad QuadOver(Rect r, Color c) { return QuadOver({r.x, r.y}, {r.XMax(), r.YMax()}, c); }
 
+// A 64x64 picture painted by its distance from the centre (1 at the middle of an edge),
+// starting from clear black: a lens-like picture.
+template <class Paint>
+std::shared_ptr<Image> RoundPicture(Paint paint) {
+    auto img = std::make_shared<Image>();
+    img->width = img->height = 64;
+    img->pixels.assign(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) paint(std::hypot((x + 0.5f) / 32 - 1, (y + 0.5f) / 32 - 1), &img->pixels[(y * 64 + x) * 4]);
+    return img;
+}
+
 // One offscreen GL context for the whole program: opening one per test is slow.
 class Gl : public ::testing::Environment {
 public:
@@ -413,14 +425,7 @@ TEST_F(RenderTest, SolidBandsLeftToTheWindowClearGiveTheSamePixelsAsDrawnOnes) {
 
 TEST_F(RenderTest, ALargePictureLeavesOutOnlyItsClearPartsAndHidesTheViewUnderItsOpaqueOnes) {
     // A lens-like picture: clear in the middle, a half-dark ring, black beyond.
-    auto lens = std::make_shared<Image>();
-    lens->width = lens->height = 64;
-    lens->pixels.assign(64 * 64 * 4, 0);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const float r = std::hypot((x + 0.5f) / 32 - 1, (y + 0.5f) / 32 - 1);
-            lens->pixels[(y * 64 + x) * 4 + 3] = r < 0.5f ? 0 : r < 0.8f ? 128 : 255;
-        }
+    auto lens = RoundPicture([](float r, unsigned char* p) { p[3] = r < 0.5f ? 0 : r < 0.8f ? 128 : 255; });
     UiDrawList list;
     list.screenWidth = kW;
     list.screenHeight = kH;
@@ -490,17 +495,11 @@ TEST_F(RenderTest, APicturesPartsOfOneColourDrawnPlainGiveTheVeryPixelsThePictur
     // Black opaque corners, a ring of one half-clear colour, a soft blend between, clear inside:
     // drawn alone, its parts of one colour go as plain colour; drawn in a run of two quads of the
     // same picture (the second one tiny and apart), every part samples the picture.
-    auto lens = std::make_shared<Image>();
-    lens->width = lens->height = 64;
-    lens->pixels.assign(64 * 64 * 4, 0);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const float r = std::hypot((x + 0.5f) / 32 - 1, (y + 0.5f) / 32 - 1);
-            unsigned char* p = &lens->pixels[(y * 64 + x) * 4];
-            const unsigned char ring[4] = {200, 120, 40, 160}, black[4] = {0, 0, 0, 255};
-            const unsigned char soft[4] = {90, 140, 230, static_cast<unsigned char>(std::clamp((r - 0.3f) * 400.0f, 0.0f, 255.0f))};
-            std::copy_n(r < 0.3f ? p : r < 0.55f ? soft : r < 0.9f ? ring : black, 4, p);
-        }
+    auto lens = RoundPicture([](float r, unsigned char* p) {
+        const unsigned char ring[4] = {200, 120, 40, 160}, black[4] = {0, 0, 0, 255};
+        const unsigned char soft[4] = {90, 140, 230, static_cast<unsigned char>(std::clamp((r - 0.3f) * 400.0f, 0.0f, 255.0f))};
+        std::copy_n(r < 0.3f ? p : r < 0.55f ? soft : r < 0.9f ? ring : black, 4, p);
+    });
     MeshRenderer* wall = Box({0, 1, 0}, Color(0.2f, 0.6f, 0.9f));
     wall->transform()->SetLocalScale({40, 40, 1});
     struct Case {
