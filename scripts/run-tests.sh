@@ -21,4 +21,8 @@ LS_BUILD_TYPE=Debug scripts/build.sh build-asan -DLS_SANITIZE=ON -DLS_SHARED_LIB
   "-DLS_LIB_FILTER=^(engine|modules|game)/" "-DLS_TEST_FILTER=^((engine|modules|game)/|fuzz$)"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 600
+# The drawing tests too, for memory errors in the renderer; without leak checks, since the software
+# GL driver keeps allocations of its own (some from code it compiles at run time) to the end.
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L render --timeout 600
 echo "All tests passed."
