@@ -57,15 +57,7 @@ engine::GameObject* BuildInPlaceOf(engine::Component* standIn, const std::string
     return built;
 }
 
-BasePopup* PopupsController::Built(std::size_t index) {
-    auto* lazy = dynamic_cast<LazyPopup*>(popups[index].Get());
-    if (!lazy) return popups[index].Get();
-    popups[index] = {};  // a lookup while it builds finds nothing rather than building it twice
-    engine::GameObject* go = BuildInPlaceOf(lazy, lazy->templatePath, false);
-    BasePopup* popup = go ? go->GetComponent<BasePopup>() : nullptr;
-    popups[index] = engine::Ref<BasePopup>(popup);
-    return popup;
-}
+BasePopup* PopupsController::Built(std::size_t index) { return BuildStandIn<LazyPopup>(popups[index]); }
 
 void PopupsController::OpenPopup(const std::string& popupName) {
     if (engine::GameObject* bg = backgroundImage.Get()) bg->SetActive(true);

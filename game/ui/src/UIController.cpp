@@ -64,14 +64,10 @@ BasePanel* BaseUIController::BuiltPanel(const std::string& panelName) const {
 }
 
 BasePanel* BaseUIController::Built(std::size_t index) {
-    auto* lazy = dynamic_cast<LazyPanel*>(panels[index].Get());
-    if (!lazy) return panels[index].Get();
-    panels[index] = {};  // a lookup while it builds finds nothing rather than building it twice
-    engine::GameObject* go = BuildInPlaceOf(lazy, lazy->templatePath, lazy->startActive);
-    BasePanel* panel = go ? go->GetComponent<BasePanel>() : nullptr;
-    panels[index] = engine::Ref<BasePanel>(panel);
-    // Hidden and caught up, as the scene's start would have left it.
-    if (panel) panel->Init();
+    BasePanel* before = panels[index].Get();
+    BasePanel* panel = BuildStandIn<LazyPanel>(panels[index]);
+    // Just built: hidden and caught up, as the scene's start would have left it.
+    if (panel && panel != before) panel->Init();
     return panel;
 }
 

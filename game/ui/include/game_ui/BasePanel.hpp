@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_core/Component.hpp"
+#include "engine_core/GameObject.hpp"
 #include "engine_core/Object.hpp"
 #include "engine_ui/Graphics.hpp"
 #include "engine_ui/Layout.hpp"
@@ -48,6 +49,7 @@ public:
 class LazyPopup : public BasePopup {
 public:
     std::string templatePath;
+    static constexpr bool startActive = false;  // popups start hidden
     const char* TypeName() const override { return "LazyPopup"; }
 };
 
@@ -55,6 +57,19 @@ public:
 // index) and removes the stand-in; null, and an error logged, when the
 // template can't be built.
 engine::GameObject* BuildInPlaceOf(engine::Component* standIn, const std::string& templatePath, bool active);
+
+// The screen a panel or popup list holds at `slot`: built now in its stand-in's place when
+// the slot still holds a stand-in (of type StandIn), and put in the slot instead.
+template <class StandIn, class Screen>
+Screen* BuildStandIn(engine::Ref<Screen>& slot) {
+    auto* standIn = dynamic_cast<StandIn*>(slot.Get());
+    if (!standIn) return slot.Get();
+    slot = {};  // a lookup while it builds finds nothing rather than building it twice
+    engine::GameObject* go = BuildInPlaceOf(standIn, standIn->templatePath, standIn->startActive);
+    Screen* screen = go ? go->GetComponent<Screen>() : nullptr;
+    slot = engine::Ref<Screen>(screen);
+    return screen;
+}
 
 class PopupsController : public engine::Component {
 public:
