@@ -163,12 +163,14 @@ std::optional<RemoteValue> Confivo::LoadFromCache(const Binding& b) {
     const engine::TypeInfo& type = TypeOf(b);
     void* object = ObjectOf(b);
     const engine::FieldInfo& field = *b.field;
-    const StorvikValue* cached = _cache->Find(b.cacheId);
-    if (!cached) {
+    // The field's own value, stored in the cache in place of what it held.
+    auto cacheCurrent = [&] {
         RemoteValue current = CurrentRemoteValue(type, field, object);
         _cache->Set(b.cacheId, ToStored(current));
-        return current;
-    }
+        return std::optional<RemoteValue>(std::move(current));
+    };
+    const StorvikValue* cached = _cache->Find(b.cacheId);
+    if (!cached) return cacheCurrent();
     // A late run comes in the middle of play: it only keeps the cache, values apply at the next start.
     if (LateInitialized()) return std::nullopt;
 
@@ -185,23 +187,17 @@ std::optional<RemoteValue> Confivo::LoadFromCache(const Binding& b) {
             // A cached value that breaks the field's rules would break every start, offline too: drop it.
             Logger().Error("Couldn't parse " + field.name + ": " + *p);
             Logger().Error("Re-adding " + field.name + " to cache");
-            RemoteValue current = CurrentRemoteValue(type, field, object);
-            _cache->Set(b.cacheId, ToStored(current));
-            return current;
+            return cacheCurrent();
         }
     } else if (valueType == RemoteValueType::Enum && !std::holds_alternative<std::int64_t>(*value)) {
-        RemoteValue current = CurrentRemoteValue(type, field, object);
-        _cache->Set(b.cacheId, ToStored(current));
-        return current;
+        return cacheCurrent();
     } else {
         problem = ApplyRemoteValue(type, field, object, *value);
     }
     if (problem) {
         Logger().Error("Cached value of " + field.name + " doesn't fit the field: " + *problem);
         Logger().Error("Re-adding " + field.name + " to cache");
-        RemoteValue current = CurrentRemoteValue(type, field, object);
-        _cache->Set(b.cacheId, ToStored(current));
-        return current;
+        return cacheCurrent();
     }
     return std::nullopt;
 }
