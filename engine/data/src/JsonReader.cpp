@@ -76,17 +76,26 @@ private:
         }
     }
 
-    bool Object(Json& out) {
+    // Past an opening bracket, one level deeper; `empty` when its closing one follows at once
+    // (then past that too, and back up a level).
+    bool Open(char close, bool& empty) {
         if (--_depthLeft < 0) return false;
-        ++_p;  // {
-        out = Json::object();
-        auto& members = out.get_ref<Json::object_t&>();
+        ++_p;
         SkipSpace();
-        if (_p < _end && *_p == '}') {
+        empty = _p < _end && *_p == close;
+        if (empty) {
             ++_p;
             ++_depthLeft;
-            return true;
         }
+        return true;
+    }
+
+    bool Object(Json& out) {
+        bool empty = false;
+        if (!Open('}', empty)) return false;
+        out = Json::object();
+        if (empty) return true;
+        auto& members = out.get_ref<Json::object_t&>();
         std::string key;
         for (;;) {
             if (_p >= _end || *_p != '"') return false;
@@ -106,16 +115,11 @@ private:
     }
 
     bool Array(Json& out) {
-        if (--_depthLeft < 0) return false;
-        ++_p;  // [
+        bool empty = false;
+        if (!Open(']', empty)) return false;
         out = Json::array();
+        if (empty) return true;
         auto& items = out.get_ref<Json::array_t&>();
-        SkipSpace();
-        if (_p < _end && *_p == ']') {
-            ++_p;
-            ++_depthLeft;
-            return true;
-        }
         for (;;) {
             items.emplace_back();
             if (!Value(items.back())) return false;
