@@ -1054,9 +1054,13 @@ namespace {
 // agree, so one creeping limb restarting its count kept the whole figure awake
 // for seconds, or for good. A settling body that drifts past kCalmDistance no
 // slower than kCreepSpeed on average keeps its count; faster is a fall or a push.
+//
+// A body still within kCalmDistance after kRestSeconds lies where it will lie: the
+// damped limbs only flicker in place, so resting it then looks the same as resting
+// it later, and an awake corpse is most of a quiet level's step.
 constexpr float kCalmDistance = 0.1f;  // units
 constexpr float kCalmSeconds = 0.5f;
-constexpr float kRestSeconds = 1.5f;
+constexpr float kRestSeconds = 0.8f;
 constexpr float kCreepSpeed = 0.3f;  // units per second
 constexpr float kSettleDamping = 0.95f;  // Bullet's damping: velocity kept per second is 1 - this
 }  // namespace
