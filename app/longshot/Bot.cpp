@@ -47,7 +47,7 @@ BaseShootable* FirstShootableTowards(const Vec3& from, const Vec3& point) {
     return BaseShootable::Find(hit.gameObject());
 }
 
-bool IsCivilian(const BaseShootable* s) { return s && dynamic_cast<const game::CivilianController*>(s); }
+bool IsCivilian(const BaseShootable* s) { return s && engine::CachedCast<const game::CivilianController>(s); }
 
 // A shot goes through every body on its ray, not only the first: a civilian anywhere along
 // the line from `from` through `point` (behind the target too) would be hit.
@@ -70,7 +70,7 @@ bool CivilianOnLine(const Vec3& from, const Vec3& direction) {
 }
 
 game::EnemyController* EnemyOf(BaseShootable* s) {
-    if (auto* hit = dynamic_cast<game::EnemyHit*>(s)) return hit->enemyController.Get();
+    if (auto* hit = engine::CachedCast<game::EnemyHit>(s)) return hit->enemyController.Get();
     return nullptr;
 }
 
@@ -181,20 +181,20 @@ std::optional<AimBot::Target> AimBot::ChooseTarget(game::Character& c, Camera& c
         _propsPoint = c.DestinationIndex();
         _props.clear();
         for (BaseShootable* s : World::Current().FindObjectsOfType<BaseShootable>())
-            if (dynamic_cast<game::ExplosionTrigger*>(s) || dynamic_cast<game::Container*>(s) ||
-                dynamic_cast<game::SwatterShootable*>(s) || dynamic_cast<game::Helicopter*>(s))
+            if (engine::CachedCast<game::ExplosionTrigger>(s) || engine::CachedCast<game::Container>(s) ||
+                engine::CachedCast<game::SwatterShootable>(s) || engine::CachedCast<game::Helicopter>(s))
                 _props.emplace_back(s);
     }
     for (const auto& ref : _props) {
         BaseShootable* s = ref.Get();
         if (!s || !s->gameObject()->ActiveInHierarchy()) continue;
         const std::vector<Ref<game::EnemyController>>* list = nullptr;
-        if (auto* e = dynamic_cast<game::ExplosionTrigger*>(s)) list = &e->enemyControllers;
-        else if (auto* k = dynamic_cast<game::Container*>(s)) list = &k->enemyControllers;
-        else if (auto* w = dynamic_cast<game::SwatterShootable*>(s)) list = &w->affectedEnemies;
+        if (auto* e = engine::CachedCast<game::ExplosionTrigger>(s)) list = &e->enemyControllers;
+        else if (auto* k = engine::CachedCast<game::Container>(s)) list = &k->enemyControllers;
+        else if (auto* w = engine::CachedCast<game::SwatterShootable>(s)) list = &w->affectedEnemies;
         // A helicopter takes even one rider with it (it may hide them from a direct shot),
         // but not while it is still flying in.
-        auto* heli = dynamic_cast<game::Helicopter*>(s);
+        auto* heli = engine::CachedCast<game::Helicopter>(s);
         if (heli && !heli->IsTrigger() && !heli->isSpecialMove) list = &heli->enemyControllers;
         if (!list || LiveCount(*list) < (heli ? 1 : 2)) continue;
         bool ofThisPoint = false;

@@ -46,9 +46,9 @@ void PhysicsSystem::OnObjectDestroyed(GameObject* go) {
     // Components leave the world in OnDisable; this catches any that never
     // got one (destroyed while their object was being woken).
     for (const auto& c : go->Components()) {
-        if (auto* col = dynamic_cast<Collider*>(c.get())) _scene->RemoveCollider(col);
-        else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) _scene->RemoveBody(rb);
-        else if (auto* j = dynamic_cast<Joint*>(c.get())) _scene->RemoveJoint(j);
+        if (auto* col = ComponentCastNotNull<Collider>(c.get())) _scene->RemoveCollider(col);
+        else if (auto* rb = ComponentCastNotNull<Rigidbody>(c.get())) _scene->RemoveBody(rb);
+        else if (auto* j = ComponentCastNotNull<Joint>(c.get())) _scene->RemoveJoint(j);
     }
 }
 

@@ -107,7 +107,7 @@ void Apply(TweenData& t, float e) {
 bool Matches(const TweenData& t, Object* obj) {
     if (!obj || !t.cell || !*t.cell) return false;
     if (t.target == obj) return true;
-    auto* c = dynamic_cast<Component*>(t.target);
+    auto* c = CachedCastNotNull<Component>(t.target);
     return c && static_cast<Object*>(c->gameObject()) == obj;
 }
 

@@ -45,28 +45,31 @@ Rect ScreenBounds(const UiPlacement& pl) {
     return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
 }
 
-// What a component is to the UI, worked out once per component: dynamic casts
-// over every component of every UI object each frame cost more than the
-// drawing. Keyed by instance id, which is never reused.
+// What a component is to the UI, worked out once per dynamic type (by vtable
+// pointer, as the cached casts are): dynamic casts over every component of every
+// UI object each frame cost more than the drawing.
 enum class UiKind : unsigned char { Other, Graphic, Rect, Group, Mask };
-std::unordered_map<std::uint64_t, UiKind>& KindCache() {
-    static std::unordered_map<std::uint64_t, UiKind> cache;
-    return cache;
-}
 UiKind KindOf(Component* c) {
-    auto& cache = KindCache();
-    auto [it, inserted] = cache.try_emplace(c->InstanceId(), UiKind::Other);
-    if (inserted) {
-        if (dynamic_cast<UiGraphic*>(c))
-            it->second = UiKind::Graphic;
-        else if (dynamic_cast<UiRect*>(c))
-            it->second = UiKind::Rect;
-        else if (dynamic_cast<CanvasGroup*>(c))
-            it->second = UiKind::Group;
-        else if (dynamic_cast<UiMask*>(c))
-            it->second = UiKind::Mask;
-    }
-    return it->second;
+    struct Slot {
+        const void* vtable = nullptr;
+        UiKind kind = UiKind::Other;
+    };
+    static thread_local Slot slots[64];
+    const void* vt = detail::VtableOf(c);
+    auto a = reinterpret_cast<std::uintptr_t>(vt);
+    Slot& slot = slots[((a >> 3) ^ (a >> 9)) & 63];
+    if (slot.vtable == vt) return slot.kind;
+    UiKind kind = UiKind::Other;
+    if (dynamic_cast<UiGraphic*>(c))
+        kind = UiKind::Graphic;
+    else if (dynamic_cast<UiRect*>(c))
+        kind = UiKind::Rect;
+    else if (dynamic_cast<CanvasGroup*>(c))
+        kind = UiKind::Group;
+    else if (dynamic_cast<UiMask*>(c))
+        kind = UiKind::Mask;
+    slot = {vt, kind};
+    return kind;
 }
 
 // Root canvases in draw order: ascending sortOrder, then the order they were enabled.
@@ -175,7 +178,7 @@ Component* FindUp(GameObject* go, bool press) {
     for (Transform* t = go ? go->transform() : nullptr; t; t = t->Parent()) {
         for (Component* c : t->gameObject()->GetComponents<Component>()) {
             if (!c->Enabled()) continue;
-            if (auto* h = dynamic_cast<I*>(c)) {
+            if (auto* h = ComponentCastNotNull<I>(c)) {
                 if constexpr (std::is_same_v<I, UiPressHandler>)
                     if (press && !h->AcceptsPress()) continue;
                 return c;
@@ -293,7 +296,6 @@ void UiSystem::BeginFrame() {
 void UiSystem::EndFrame() { G().stale = true; }
 
 void UiSystem::OnSceneUnloaded() {
-    KindCache().clear();
     bool down = _impl->wasDown;
     *_impl = Impl{};
     _impl->wasDown = down;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_core/Component.hpp"
+#include "engine_core/ComponentCast.hpp"
 #include "engine_core/Object.hpp"
 
 namespace engine {
@@ -44,7 +45,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : _components)
             if (!c->_destroyQueued)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentCastNotNull<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -52,7 +53,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : _components)
             if (!c->_destroyQueued)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentCastNotNull<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -112,7 +113,7 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
     if (!includeInactive && !_activeInHierarchy) return;
     for (const auto& c : _components) {
         if (c->_destroyQueued) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentCastNotNull<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -96,7 +96,7 @@ public:
             if (go->_destroyQueued || (!includeInactive && !go->ActiveInHierarchy())) continue;
             for (const auto& c : go->Components())
                 if (!c->_destroyQueued)
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                    if (auto* t = ComponentCastNotNull<T>(c.get())) out.push_back(t);
         }
         return out;
     }
@@ -106,7 +106,7 @@ public:
             if (go->_destroyQueued || (!includeInactive && !go->ActiveInHierarchy())) continue;
             for (const auto& c : go->Components())
                 if (!c->_destroyQueued)
-                    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                    if (auto* t = ComponentCastNotNull<T>(c.get())) return t;
         }
         return nullptr;
     }
