@@ -139,12 +139,13 @@ void FlatPrimitive(const std::string& name, std::vector<Vec3>& v, std::vector<in
 
 PhysicsScene::PhysicsScene() {
     // Bullet's pools start with room for 4096 contact manifolds and 4096 pair algorithms
-    // (about 4 MB, every page written at once: a thousand page faults per start). A level
-    // needs a few hundred; past the pools Bullet allocates each one as it comes, the same
-    // objects in the same order.
+    // (about 4 MB, every page written at once: a thousand page faults per start). The busiest
+    // shipped levels hold at most 360 manifolds and 620 algorithms at once (level 1: 49 and
+    // 92); past the pools Bullet allocates each one as it comes, the same objects in the
+    // same order.
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 384;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 640;
     _config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _dispatcher->setNearCallback(NearCallback);
