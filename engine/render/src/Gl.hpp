@@ -6,6 +6,10 @@
 
 namespace engine::gl {
 
+// Opens the GLES library the GL functions forward to (GlLoader.cpp); false, and why, when it
+// can't be opened.
+bool OpenLibrary(std::string* why);
+
 // Compiles and links a GLSL ES 3.00 program; 0 (logged with the name) on failure.
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
 

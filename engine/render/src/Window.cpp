@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Gl.hpp"
 #include "engine_platform/Log.h"
 #include "PointerFeed.hpp"
 
@@ -45,6 +46,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context) {
         Log::Error(std::string("Window: cannot create a GLES 3.0 context: ") + SDL_GetError());
+        SDL_DestroyWindow(w->_window);
+        w->_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    std::string why;
+    if (!gl::OpenLibrary(&why)) {
+        Log::Error("Window: cannot open GLES: " + why);
+        SDL_GL_DeleteContext(w->_context);
+        w->_context = nullptr;
         SDL_DestroyWindow(w->_window);
         w->_window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
