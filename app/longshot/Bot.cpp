@@ -236,7 +236,7 @@ bool AimBot::StepScreens() {
     }
     auto* ui = game::BaseUIController::Instance();
     game::BasePanel* current = ui ? ui->CurrentPanel() : nullptr;
-    if (auto* over = dynamic_cast<game::GameOverPanel*>(current); over && over->gameObject()->ActiveInHierarchy()) {
+    if (auto* over = engine::CachedCast<game::GameOverPanel>(current); over && over->gameObject()->ActiveInHierarchy()) {
         if (_pressed) Release();  // a drag left held when the level ended would swallow the tap
         _screenWait += Time::unscaledDeltaTime;
         if (_screenWait < 0.6f) return true;

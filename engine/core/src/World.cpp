@@ -266,7 +266,7 @@ void World::QueueDestroy(GameObject* go) {
 
 void World::QueueDestroy(Component* c) {
     if (c->_destroyQueued) return;
-    if (dynamic_cast<Transform*>(c)) return;  // a transform goes only with its object
+    if (ComponentCastNotNull<Transform>(c)) return;  // a transform goes only with its object
     c->_destroyQueued = true;
     _destroyComponents.emplace_back(c);
 }
@@ -312,7 +312,7 @@ void World::DestroyNow(GameObject* root) {
         for (std::size_t i = 0; i < go->_components.size(); ++i) {
             Component* c = go->_components[i].get();
             StopRoutines(c);
-            if (c->_awoken && !dynamic_cast<Transform*>(c)) c->OnDestroy();
+            if (c->_awoken && !ComponentCastNotNull<Transform>(c)) c->OnDestroy();
         }
     for (auto& s : std::vector<std::shared_ptr<System>>(_systems))
         for (GameObject* go : subtree) s->OnObjectDestroyed(go);

@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 
 #include "engine_core/GameObject.hpp"
 #include "engine_core/Time.hpp"
@@ -50,15 +50,13 @@ Rect ScreenBounds(const UiPlacement& pl) {
 // UI object each frame cost more than the drawing.
 enum class UiKind : unsigned char { Other, Graphic, Rect, Group, Mask };
 UiKind KindOf(Component* c) {
-    struct Slot {
-        const void* vtable = nullptr;
-        UiKind kind = UiKind::Other;
-    };
-    static thread_local Slot slots[64];
-    const void* vt = detail::VtableOf(c);
-    auto a = reinterpret_cast<std::uintptr_t>(vt);
-    Slot& slot = slots[((a >> 3) ^ (a >> 9)) & 63];
-    if (slot.vtable == vt) return slot.kind;
+    // A slot: the vtable address above 16 bits, the kind + 1 below (0: empty).
+    // More slots than a cast's table: every UI object's every component comes here.
+    static std::atomic<std::uint64_t> slots[256];
+    const std::uintptr_t vt = detail::VtableOf(c);
+    std::atomic<std::uint64_t>& slot = slots[(static_cast<std::uint64_t>(vt) * 0x9E3779B97F4A7C15ull) >> 56];
+    const std::uint64_t seen = slot.load(std::memory_order_relaxed);
+    if ((seen >> 16) == vt) return static_cast<UiKind>((seen & 0xffff) - 1);
     UiKind kind = UiKind::Other;
     if (dynamic_cast<UiGraphic*>(c))
         kind = UiKind::Graphic;
@@ -68,7 +66,7 @@ UiKind KindOf(Component* c) {
         kind = UiKind::Group;
     else if (dynamic_cast<UiMask*>(c))
         kind = UiKind::Mask;
-    slot = {vt, kind};
+    if ((vt >> 48) == 0) slot.store((static_cast<std::uint64_t>(vt) << 16) | (static_cast<std::uint64_t>(kind) + 1), std::memory_order_relaxed);
     return kind;
 }
 

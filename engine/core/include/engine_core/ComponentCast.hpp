@@ -9,9 +9,11 @@
 // friends) mostly miss, and a missed dynamic_cast walks the whole class hierarchy
 // each time; a table hit is a load and a compare.
 //
-// The table is per T and per thread (no locking; the world is single-threaded anyway),
-// direct-mapped by vtable address: a clash only costs another dynamic_cast. A type
-// seen through two vtables (copies in two shared objects) just takes two slots.
+// The table is per (T, static type cast from), direct-mapped by vtable address: a clash
+// only costs another dynamic_cast. A slot is one word (the vtable address and the offset),
+// read and written whole, so threads never see half an answer. A type seen through two
+// vtables (copies in two shared objects) just takes two slots.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,26 +25,21 @@ namespace engine {
 
 namespace detail {
 
-struct CastAnswer {
-    const void* vtable = nullptr;
-    std::ptrdiff_t offset = 0;  // from the source part to the T part; kNotA: not a T
-};
-inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
-inline constexpr std::size_t kCastSlots = 32;
-
-// One table per (wanted type, static type cast from).
+// A slot: the vtable address in the high 48 bits, the offset from the source part to the
+// wanted part in the low 16 (kNotA: not one); 0 is an empty slot.
+inline constexpr std::size_t kCastSlots = 64;
+inline constexpr std::uint64_t kNotA = 0x8000;
 template <class T, class From>
-inline thread_local CastAnswer tCastAnswers[kCastSlots];
+inline std::atomic<std::uint64_t> gCastAnswers[kCastSlots];
 
-inline const void* VtableOf(const void* object) {
-    const void* vt;
+inline std::uintptr_t VtableOf(const void* object) {
+    std::uintptr_t vt;
     std::memcpy(&vt, object, sizeof vt);
     return vt;
 }
 
-inline std::size_t CastSlotOf(const void* vtable) {
-    auto a = reinterpret_cast<std::uintptr_t>(vtable);
-    return ((a >> 3) ^ (a >> 9)) & (kCastSlots - 1);
+inline std::size_t CastSlotOf(std::uintptr_t vtable) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(vtable) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
 }  // namespace detail
@@ -52,19 +49,27 @@ inline std::size_t CastSlotOf(const void* vtable) {
 template <class T, class From>
 T* CachedCastNotNull(From* p) {
     static_assert(std::is_polymorphic_v<From>);
+    static_assert(detail::kCastSlots == 64);  // CastSlotOf keeps the top six bits
     using U = std::remove_cv_t<T>;
     using F = std::remove_cv_t<From>;
     if constexpr (std::is_base_of_v<U, F>) {
         return p;  // an upcast
     } else {
         auto* from = const_cast<F*>(p);
-        const void* vt = detail::VtableOf(from);
-        detail::CastAnswer& slot = detail::tCastAnswers<U, F>[detail::CastSlotOf(vt)];
-        if (slot.vtable == vt)
-            return slot.offset == detail::kNotA ? nullptr : reinterpret_cast<U*>(reinterpret_cast<char*>(from) + slot.offset);
+        const std::uintptr_t vt = detail::VtableOf(from);
+        std::atomic<std::uint64_t>& slot = detail::gCastAnswers<U, F>[detail::CastSlotOf(vt)];
+        const std::uint64_t answer = slot.load(std::memory_order_relaxed);
+        if ((answer >> 16) == vt) {
+            const std::uint64_t low = answer & 0xffff;
+            if (low == detail::kNotA) return nullptr;
+            return reinterpret_cast<U*>(reinterpret_cast<char*>(from) + static_cast<std::int16_t>(low));
+        }
         U* t = dynamic_cast<U*>(from);
-        slot.vtable = vt;
-        slot.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(from) : detail::kNotA;
+        const std::ptrdiff_t offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(from) : 0;
+        // Kept only when it fits (user-space vtables sit below 2^48; parts within 32 kB).
+        if ((vt >> 48) == 0 && offset > -0x8000 && offset < 0x8000)
+            slot.store((static_cast<std::uint64_t>(vt) << 16) | (t ? static_cast<std::uint16_t>(offset) : detail::kNotA),
+                       std::memory_order_relaxed);
         return t;
     }
 }

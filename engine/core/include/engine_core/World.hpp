@@ -69,7 +69,7 @@ public:
     void RemoveSystem(System* system);
     template <class T> T* GetSystem() const {
         for (const auto& s : _systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = CachedCastNotNull<T>(s.get())) return t;
         return nullptr;
     }
 
