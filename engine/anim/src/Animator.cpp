@@ -27,6 +27,40 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
         q.velocity = 0;
     }
     _current.state = _controller->StateIndex(_controller->defaultState);
+    ResolveController();
+}
+
+void Animator::ResolveController() {
+    const AnimatorController& c = *_controller;
+    _stateFirst.clear();
+    _clips.clear();
+    for (const AnimatorState& s : c.states) {
+        _stateFirst.push_back(c.StateIndex(s.name));
+        _clips.push_back(AnimationLibrary::Find(s.clip));
+    }
+    _transitionFrom.clear();
+    _anyTo.clear();
+    _conditionParams.clear();
+    _anyConditions.clear();
+    _transitionConditions.clear();
+    auto conditions = [&](const AnimatorTransition& t, std::vector<std::size_t>& firsts) {
+        firsts.push_back(_conditionParams.size());
+        for (const AnimatorCondition& k : t.conditions) _conditionParams.push_back(Get(k.parameter));
+    };
+    for (const AnimatorTransition& t : c.anyStateTransitions) {
+        _anyTo.push_back(c.StateIndex(t.to));
+        conditions(t, _anyConditions);
+    }
+    for (const AnimatorTransition& t : c.transitions) {
+        _transitionFrom.push_back(c.StateIndex(t.from));
+        conditions(t, _transitionConditions);
+    }
+}
+
+const AnimationClip* Animator::ClipOf(int state) const {
+    const AnimationClip*& clip = _clips[state];
+    if (!clip) clip = AnimationLibrary::Find(_controller->states[state].clip);
+    return clip;
 }
 
 bool Animator::SetControllerPath(const std::string& path) {
@@ -91,7 +125,7 @@ bool Animator::IsTriggerSet(const std::string& name) const {
 
 float Animator::StateLength(int state) const {
     if (!_controller || state < 0) return 0;
-    const AnimationClip* clip = AnimationLibrary::Find(_controller->states[state].clip);
+    const AnimationClip* clip = ClipOf(state);
     return clip ? clip->length : 1.0f;
 }
 
@@ -154,9 +188,11 @@ void Animator::StartTransition(int to, float duration, float normalizedTime) {
     _transitionDuration = duration;
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (const AnimatorCondition& c : t.conditions) {
-        const Param* p = Get(c.parameter);
+bool Animator::ConditionsHold(const AnimatorTransition& t, std::size_t firstCondition) const {
+    for (std::size_t i = 0; i < t.conditions.size(); ++i) {
+        const AnimatorCondition& c = t.conditions[i];
+        const Param*& p = _conditionParams[firstCondition + i];
+        if (!p) p = Get(c.parameter);  // a parameter set for the first time since
         if (!p) return false;
         float v = p->type == AnimatorParameterType::Int ? static_cast<float>(p->i) : p->f;
         switch (c.mode) {
@@ -188,7 +224,7 @@ void Animator::SampleState(const Playing& p, Pose& out) const {
     out = Pose{};
     if (!_controller || p.state < 0) return;
     const AnimatorState& s = _controller->states[p.state];
-    const AnimationClip* clip = AnimationLibrary::Find(s.clip);
+    const AnimationClip* clip = ClipOf(p.state);
     if (!clip || !clip->sample) return;
     float t = s.loop ? p.normalizedTime - std::floor(p.normalizedTime) : Math::Clamp01(p.normalizedTime);
     clip->sample(t, out);
@@ -218,22 +254,28 @@ void Animator::Evaluate(float dt) {
             return before < t.exitTime + k || before == now;
         };
         const AnimatorTransition* fire = nullptr;
-        for (const auto& t : _controller->anyStateTransitions) {
-            int to = _controller->StateIndex(t.to);
-            if (to == _current.state && !t.canTransitionToSelf) continue;
-            if (exitReached(t) && ConditionsHold(t)) {
+        const auto& any = _controller->anyStateTransitions;
+        for (std::size_t i = 0; i < any.size(); ++i) {
+            const AnimatorTransition& t = any[i];
+            if (_anyTo[i] == _current.state && !t.canTransitionToSelf) continue;
+            if (exitReached(t) && ConditionsHold(t, _anyConditions[i])) {
                 fire = &t;
                 break;
             }
         }
-        if (!fire)
-            for (const auto& t : _controller->transitions) {
-                if (t.from != _controller->states[_current.state].name) continue;
-                if (exitReached(t) && ConditionsHold(t)) {
+        if (!fire) {
+            // A transition leaves the current state when its source has the state's name.
+            const auto& all = _controller->transitions;
+            const int current = _stateFirst[_current.state];
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const AnimatorTransition& t = all[i];
+                if (_transitionFrom[i] != current) continue;
+                if (exitReached(t) && ConditionsHold(t, _transitionConditions[i])) {
                     fire = &t;
                     break;
                 }
             }
+        }
         if (fire) {
             ConsumeTriggers(*fire);
             StartTransition(_controller->StateIndex(fire->to), fire->duration, 0);

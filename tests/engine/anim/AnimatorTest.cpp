@@ -248,3 +248,45 @@ TEST(AnimatorControllerJson, BadContentNamesTheField) {
     }
     EXPECT_THROW(AnimatorController::Parse("{", "broken.json"), ContentError);
 }
+
+// A controller built in code may name a parameter no one declared, a clip registered only
+// later: the names are found once they exist, however many frames ran before.
+TEST(AnimatorLateNames, ParameterAndClipThatAppearAfterTheControllerIsSet) {
+    World world;
+    Time::Reset();
+    auto* go = GameObject::Create("character");
+    Transform* leg = GameObject::Create("upperLeg.L", go->transform())->transform();
+    auto* animator = go->AddComponent<Animator>();
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {{"A", "test_late_a"}, {"B", "test_late_b"}};
+    c->defaultState = "A";
+    AnimatorTransition toB;
+    toB.from = "A";
+    toB.to = "B";
+    toB.duration = 0;
+    toB.conditions = {{"Undeclared", AnimatorConditionMode::If, 0}};
+    AnimatorTransition back = toB;
+    back.from = "B";
+    back.to = "A";
+    back.conditions = {{"Undeclared", AnimatorConditionMode::IfNot, 0}};
+    c->transitions = {toB, back};
+    animator->SetController(c);
+    for (int i = 0; i < 3; ++i) animator->Evaluate(0.1f);
+    EXPECT_EQ(animator->GetCurrentStateInfo().name, "A");
+    EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo().length, 1.0f);  // no clip yet
+    AnimationLibrary::Register({"test_late_a", 2.0f, true, [](float, Pose&) {}});
+    AnimationLibrary::Register({"test_late_b", 0.5f, true, [](float, Pose& p) { p[HumanBone::UpperLegL].rotation = Math::Euler(-30, 0, 0); }});
+    EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo().length, 2.0f);
+    animator->SetBool("Undeclared", true);
+    animator->Evaluate(0.1f);
+    EXPECT_EQ(animator->GetCurrentStateInfo().name, "B");
+    EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo().length, 0.5f);
+    EXPECT_GT(std::fabs(glm::dot(leg->LocalRotation(), Math::Euler(-30, 0, 0))), 0.9999f);
+    // A clip replaced under its name is the one played from then on.
+    AnimationLibrary::Register({"test_late_b", 0.25f, true, [](float, Pose&) {}});
+    EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo().length, 0.25f);
+    animator->SetBool("Undeclared", false);
+    animator->Evaluate(0.1f);
+    EXPECT_EQ(animator->GetCurrentStateInfo().name, "A");
+    EXPECT_FLOAT_EQ(animator->GetCurrentStateInfo().length, 2.0f);
+}

@@ -87,15 +87,26 @@ private:
     };
     Param& Touch(const std::string& name, AnimatorParameterType type);
     const Param* Get(const std::string& name) const;
-    bool ConditionsHold(const AnimatorTransition& t) const;
+    bool ConditionsHold(const AnimatorTransition& t, std::size_t firstCondition) const;
     void ConsumeTriggers(const AnimatorTransition& t);
     void StartTransition(int to, float duration, float normalizedTime);
     float StateLength(int state) const;
+    const AnimationClip* ClipOf(int state) const;
+    void ResolveController();
     void Advance(Playing& p, float dt) const;
     void SampleState(const Playing& p, Pose& out) const;
     AnimatorStateInfo Info(const Playing& p) const;
 
     std::shared_ptr<AnimatorController> _controller;
+    // What the controller's names stand for, worked out when it is set (each frame looked up
+    // every state, clip and parameter by name): the first state of each name (-1: none) for
+    // the states, each transition's source and each any-state transition's target; each
+    // state's clip (null: looked up again, it may be registered later); each condition's
+    // parameter (null: looked up again), any-state transitions' conditions first.
+    std::vector<int> _stateFirst, _transitionFrom, _anyTo;
+    mutable std::vector<const AnimationClip*> _clips;
+    mutable std::vector<const Param*> _conditionParams;
+    std::vector<std::size_t> _anyConditions, _transitionConditions;  // first condition of each
     std::string _controllerPath;
     std::unordered_map<std::string, Param> _params;
     std::unordered_set<std::string> _warned;
