@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine_core/GameObject.hpp"
@@ -76,8 +77,11 @@ UiPlacement Child(const UiPlacement& parent, const UiRect* r) {
     const Transform* t = object.transform();
     const Quat& q = t->LocalRotation();
     const Vec3& sc = t->LocalScale();
-    Vec3 ax = q * Vec3(1, 0, 0) * (sc.x * r->FeedbackScale());
-    Vec3 ay = q * Vec3(0, 1, 0) * (sc.y * r->FeedbackScale());
+    // Most UI is not turned: with no vector part (and a finite w) the rotation gives the
+    // axis back bit for bit, so it is skipped.
+    const bool turned = q.x != 0 || q.y != 0 || q.z != 0 || !std::isfinite(q.w);
+    Vec3 ax = (turned ? q * Vec3(1, 0, 0) : Vec3(1, 0, 0)) * (sc.x * r->FeedbackScale());
+    Vec3 ay = (turned ? q * Vec3(0, 1, 0) : Vec3(0, 1, 0)) * (sc.y * r->FeedbackScale());
     Mat3 local(Vec3(ax.x, ax.y, 0), Vec3(ay.x, ay.y, 0), Vec3(pivotPos, 1));
 
     UiPlacement p;
@@ -88,15 +92,21 @@ UiPlacement Child(const UiPlacement& parent, const UiRect* r) {
 }
 
 UiPlacement Of(const GameObject& object) {
-    // Chain from the object up to its topmost canvas.
-    std::vector<const GameObject*> chain;
+    // Chain from the object up to its topmost canvas (on the stack unless it is deep).
+    const GameObject* near[24];
+    std::vector<const GameObject*> deep;
+    std::size_t depth = 0;
+    for (const Transform* t = object.transform(); t; t = t->Parent()) ++depth;
+    if (depth > std::size(near)) deep.resize(depth);
+    const GameObject** chain = depth > std::size(near) ? deep.data() : near;
     Canvas* root = nullptr;
     std::size_t rootIndex = 0;
+    std::size_t n = 0;
     for (const Transform* t = object.transform(); t; t = t->Parent()) {
-        chain.push_back(t->gameObject());
+        chain[n++] = t->gameObject();
         if (auto* c = t->gameObject()->GetComponent<Canvas>()) {
             root = c;
-            rootIndex = chain.size() - 1;
+            rootIndex = n - 1;
         }
     }
     UiPlacement p;
@@ -106,7 +116,7 @@ UiPlacement Of(const GameObject& object) {
         start = rootIndex;  // the canvas object itself is the root placement
     } else {
         p.rect = Rect{0, 0, static_cast<float>(Canvas::ScreenWidth()), static_cast<float>(Canvas::ScreenHeight())};
-        start = chain.size();
+        start = n;
     }
     for (std::size_t i = start; i-- > 0;) p = Child(p, *chain[i]);
     return p;

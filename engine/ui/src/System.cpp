@@ -49,14 +49,12 @@ Rect ScreenBounds(const UiPlacement& pl) {
 // pointer, as the cached casts are): dynamic casts over every component of every
 // UI object each frame cost more than the drawing.
 enum class UiKind : unsigned char { Other, Graphic, Rect, Group, Mask };
-UiKind KindOf(Component* c) {
-    // A slot: the vtable address above 16 bits, the kind + 1 below (0: empty).
-    // More slots than a cast's table: every UI object's every component comes here.
-    static std::atomic<std::uint64_t> slots[256];
-    const std::uintptr_t vt = detail::VtableOf(c);
-    std::atomic<std::uint64_t>& slot = slots[(static_cast<std::uint64_t>(vt) * 0x9E3779B97F4A7C15ull) >> 56];
-    const std::uint64_t seen = slot.load(std::memory_order_relaxed);
-    if ((seen >> 16) == vt) return static_cast<UiKind>((seen & 0xffff) - 1);
+// A slot: the vtable address above 16 bits, the kind + 1 below (0: empty). More slots than
+// a cast's table: every UI object's every component comes here.
+std::atomic<std::uint64_t> g_kindSlots[256];
+std::atomic<std::uint64_t>& KindSlot(std::uintptr_t vt) { return g_kindSlots[(static_cast<std::uint64_t>(vt) * 0x9E3779B97F4A7C15ull) >> 56]; }
+
+[[gnu::noinline]] UiKind KindFirstSeen(Component* c, std::uintptr_t vt) {
     UiKind kind = UiKind::Other;
     if (dynamic_cast<UiGraphic*>(c))
         kind = UiKind::Graphic;
@@ -66,8 +64,15 @@ UiKind KindOf(Component* c) {
         kind = UiKind::Group;
     else if (dynamic_cast<UiMask*>(c))
         kind = UiKind::Mask;
-    if ((vt >> 48) == 0) slot.store((static_cast<std::uint64_t>(vt) << 16) | (static_cast<std::uint64_t>(kind) + 1), std::memory_order_relaxed);
+    if ((vt >> 48) == 0) KindSlot(vt).store((static_cast<std::uint64_t>(vt) << 16) | (static_cast<std::uint64_t>(kind) + 1), std::memory_order_relaxed);
     return kind;
+}
+
+inline UiKind KindOf(Component* c) {
+    const std::uintptr_t vt = detail::VtableOf(c);
+    const std::uint64_t seen = KindSlot(vt).load(std::memory_order_relaxed);
+    if ((seen >> 16) == vt) return static_cast<UiKind>((seen & 0xffff) - 1);
+    return KindFirstSeen(c, vt);
 }
 
 // Root canvases in draw order: ascending sortOrder, then the order they were enabled.
