@@ -89,6 +89,17 @@ void SaveSprite(const Sprite& s, Json& j) {
     }
 }
 
+// The name an atlas entry goes by. A picture path names its picture by its file name.
+std::string EntryName(const Json& entry, const Sprite& loaded) {
+    if (!entry.is_string()) return loaded.name;
+    std::string v = entry.get<std::string>();
+    auto slash = v.rfind('/');
+    std::string name = slash == std::string::npos ? v : v.substr(slash + 1);
+    auto hash = name.find('#');
+    if (hash != std::string::npos) name = name.substr(hash + 1);
+    return name;
+}
+
 void LoadAtlasEntries(SpriteAtlas& atlas, const Json& j, LoadContext& ctx) {
     if (!j.is_array()) ctx.Fail(std::string("expected a list of picture paths, got ") + j.type_name());
     std::string field = ctx.field;
@@ -97,18 +108,32 @@ void LoadAtlasEntries(SpriteAtlas& atlas, const Json& j, LoadContext& ctx) {
         Sprite s;
         LoadSprite(s, j[i], ctx);
         if (!s) ctx.Fail("empty entry");
-        std::string name = s.name;
-        if (j[i].is_string()) {
-            // A picture path names its picture by its file name.
-            std::string v = j[i].get<std::string>();
-            auto slash = v.rfind('/');
-            name = slash == std::string::npos ? v : v.substr(slash + 1);
-            auto hash = name.find('#');
-            if (hash != std::string::npos) name = name.substr(hash + 1);
-        }
+        std::string name = EntryName(j[i], s);
         atlas.Add(name, std::move(s));
     }
     ctx.field = field;
+}
+
+// An entry's name without loading its picture: the name a loaded entry would get (an
+// object's "name", else its "path"); nothing for an entry that names no picture.
+std::optional<std::string> NameBeforeLoading(const Json& entry) {
+    if (entry.is_string()) return EntryName(entry, Sprite{});
+    if (!entry.is_object()) return std::nullopt;
+    if (entry.contains("name") && entry["name"].is_string()) return entry["name"].get<std::string>();
+    if (entry.contains("imageId")) return std::nullopt;
+    if (entry.contains("path") && entry["path"].is_string()) return entry["path"].get<std::string>();
+    return std::nullopt;
+}
+
+struct AtlasEntry {
+    std::weak_ptr<const Json> source;
+    std::shared_ptr<SpriteAtlas> atlas;
+};
+
+// Plain-list atlases, cached against the loaded file, so clearing the asset cache reloads them too.
+std::unordered_map<std::string, AtlasEntry>& ListAtlases() {
+    static std::unordered_map<std::string, AtlasEntry> cache;
+    return cache;
 }
 
 }  // namespace
@@ -119,21 +144,49 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& path) {
     auto json = Assets::LoadJson(path);
     if (!json) return nullptr;
     if (!json->is_array()) return Assets::LoadConfig<SpriteAtlas>(path);
-    // Cached against the loaded file, so clearing the asset cache reloads it too.
-    struct Entry {
-        std::weak_ptr<const Json> source;
-        std::shared_ptr<SpriteAtlas> atlas;
-    };
-    static std::unordered_map<std::string, Entry> cache;
-    Entry& e = cache[path];
+    AtlasEntry& e = ListAtlases()[path];
     if (e.atlas && e.source.lock() == json) return e.atlas;
     auto atlas = std::make_shared<SpriteAtlas>();
     LoadContext ctx;
     ctx.file = path + ".json";
     ctx.field = "sprites";
     LoadAtlasEntries(*atlas, *json, ctx);
-    e = Entry{json, atlas};
+    e = AtlasEntry{json, atlas};
     return atlas;
+}
+
+// One picture of an atlas, as Load(path)->GetSprite(name) gives it, loading only that picture:
+// the game-over panel shows one picture of the store's atlas of thirty-six. The file's last
+// entry of the name is the one (as in the loaded atlas); anything but a plain list or a
+// SpriteAtlas asset with a list of sprites goes through Load.
+std::optional<Sprite> SpriteAtlas::Find(const std::string& path, const std::string& name) {
+    auto json = Assets::LoadJson(path);
+    if (!json) return std::nullopt;
+    const Json* list = json.get();
+    if (!json->is_array()) {
+        const bool plainAsset = json->is_object() && (!json->contains("type") || (*json)["type"] == "SpriteAtlas") &&
+                                json->contains("sprites") && (*json)["sprites"].is_array();
+        if (!plainAsset) {
+            auto atlas = Load(path);
+            return atlas ? atlas->GetSprite(name) : std::nullopt;
+        }
+        list = &(*json)["sprites"];
+    } else if (AtlasEntry& e = ListAtlases()[path]; e.atlas && e.source.lock() == json) {
+        return e.atlas->GetSprite(name);
+    }
+    for (std::size_t i = list->size(); i-- > 0;) {
+        const Json& entry = (*list)[i];
+        if (NameBeforeLoading(entry) != name) continue;
+        LoadContext ctx;
+        ctx.file = path + ".json";
+        ctx.field = "sprites[" + std::to_string(i) + "]";
+        Sprite s;
+        LoadSprite(s, entry, ctx);
+        if (!s) ctx.Fail("empty entry");
+        s.name = name;
+        return s;
+    }
+    return std::nullopt;
 }
 
 void RegisterUiTypes() {

@@ -10,8 +10,7 @@ std::optional<engine::Sprite> Sprite(const std::string& spriteName) {
         if (auto s = atlas->GetSprite(spriteName)) return s;
     // Item rewards show their store pictures.
     for (const char* path : {OwnAtlas, StoreAtlas})
-        if (auto atlas = engine::SpriteAtlas::Load(path))
-            if (auto s = atlas->GetSprite(spriteName)) return s;
+        if (auto s = engine::SpriteAtlas::Find(path, spriteName)) return s;
     return std::nullopt;
 }
 

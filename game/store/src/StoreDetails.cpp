@@ -116,8 +116,7 @@ void StoreRewarded::Request(Kind kind, std::function<void()> onSuccess, std::fun
 }
 
 engine::Sprite StoreSprite(const std::string& name) {
-    if (auto atlas = engine::SpriteAtlas::Load(kStoreAtlasPath))
-        if (auto sprite = atlas->GetSprite(name)) return *sprite;
+    if (auto sprite = engine::SpriteAtlas::Find(kStoreAtlasPath, name)) return *sprite;
     GameLogger::LogError("Resource not found : Sprites/Store/" + name);
     engine::Sprite placeholder;
     placeholder.image = engine::Assets::LoadImage("Sprites/Store/Missing");

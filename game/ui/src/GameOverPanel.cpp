@@ -41,8 +41,7 @@ std::optional<engine::Sprite> Picture(const std::string& name) {
     if (auto hash = name.find('#'); hash != std::string::npos) {
         const std::string path = name.substr(0, hash);
         if (!engine::Assets::IsSafePath(path)) return std::nullopt;
-        auto atlas = engine::SpriteAtlas::Load(path);
-        return atlas ? atlas->GetSprite(name.substr(hash + 1)) : std::nullopt;
+        return engine::SpriteAtlas::Find(path, name.substr(hash + 1));
     }
     if (auto* atlas = SpriteAtlasController::Instance())
         if (auto s = atlas->GetSprite(name)) return s;

@@ -116,6 +116,44 @@ TEST_F(UiDataTest, SpriteAtlasMapsNamesToPictures) {
     EXPECT_EQ(tab->sprite.rect, (Rect{0, 0, 32, 32}));
 }
 
+TEST_F(UiDataTest, FindingOneAtlasPictureLoadsOnlyThatPicture) {
+    WritePng("Sprites/Store/M24.png", 4, 4);
+    WritePng("Sprites/Store/Tabs.png", 64, 32);
+    WritePng("Sprites/Store/Other.png", 8, 8);
+    // The asset form and the bare list; the second "TabOn" wins, as in the loaded atlas.
+    Write("Sprites/StoreAtlas.json", R"({"type": "SpriteAtlas", "sprites": [
+      "Sprites/Store/M24",
+      {"name": "TabOn", "path": "Sprites/Store/Other"},
+      {"name": "TabOn", "path": "Sprites/Store/Tabs", "rect": [0, 0, 32, 32]},
+      {"path": "Sprites/Store/Tabs", "rect": [32, 0, 32, 32]}]})");
+    Write("Sprites/List.json", R"(["Sprites/Store/M24", "Sprites/StoreAtlas#TabOn"])");
+    for (const char* path : {"Sprites/StoreAtlas", "Sprites/List"}) {
+        auto atlas = SpriteAtlas::Load(path);
+        ASSERT_TRUE(atlas) << path;
+        for (const std::string& name : atlas->Names()) {
+            SCOPED_TRACE(std::string(path) + "#" + name);
+            auto found = SpriteAtlas::Find(path, name);
+            auto loaded = atlas->GetSprite(name);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->image, loaded->image);
+            EXPECT_EQ(found->rect, loaded->rect);
+            EXPECT_EQ(found->name, loaded->name);
+        }
+        EXPECT_FALSE(SpriteAtlas::Find(path, "Missing"));
+    }
+    EXPECT_EQ(SpriteAtlas::Find("Sprites/StoreAtlas", "TabOn")->rect, (Rect{0, 0, 32, 32}));
+    EXPECT_FALSE(SpriteAtlas::Find("Sprites/NoSuchAtlas", "M24"));
+
+    // Only the picture asked for is read: another entry's missing picture stops the whole
+    // atlas from loading, not the one picture.
+    Write("Sprites/Broken.json", R"(["Sprites/Store/M24", "Sprites/Store/Gone"])");
+    EXPECT_THROW(SpriteAtlas::Load("Sprites/Broken"), ContentError);
+    auto m24 = SpriteAtlas::Find("Sprites/Broken", "M24");
+    ASSERT_TRUE(m24);
+    EXPECT_EQ(m24->image->width, 4);
+    EXPECT_THROW(SpriteAtlas::Find("Sprites/Broken", "Gone"), ContentError);
+}
+
 TEST_F(UiDataTest, CopiesKeepLayoutLookAndRunTimePictures) {
     Canvas* canvas = MakeCanvas();
     UiImage* boss = MakeImage(canvas, {0, 0}, {120, 120}, "Boss");

@@ -47,6 +47,9 @@ public:
 
     // Loads (and caches) an atlas by content path; null when missing.
     static std::shared_ptr<SpriteAtlas> Load(const std::string& path);
+    // One picture of an atlas, the same as Load(path)->GetSprite(name), without loading the
+    // atlas's other pictures; none when the atlas or the name is missing.
+    static std::optional<Sprite> Find(const std::string& path, const std::string& name);
 
 private:
     std::map<std::string, Sprite> _sprites;
