@@ -4,10 +4,13 @@
 #include <array>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stb_image.h>
+#include <sys/stat.h>
 
 #include "engine_data/JsonReader.hpp"
 #include "engine_data/Register.hpp"
@@ -97,8 +100,9 @@ bool Assets::JsonDepthWithin(std::string_view text, int maxDepth) {
 
 namespace {
 
-// Whether `p` lies inside `root` once links and dots are resolved.
-bool Inside(const std::filesystem::path& root, const std::filesystem::path& p) {
+// Whether `p` lies inside `root` once links and dots are resolved. `lastIsPlain`: the caller
+// has just found the last segment itself to be no link.
+bool Inside(const std::filesystem::path& root, const std::filesystem::path& p, bool lastIsPlain = false) {
     std::error_code ec;
     // A safe relative path (no dots) with no link below the root stays inside it
     // whatever the root itself resolves to: one lstat per segment instead of
@@ -106,8 +110,9 @@ bool Inside(const std::filesystem::path& root, const std::filesystem::path& p) {
     if (auto rel = p.lexically_relative(root); !rel.empty() && *rel.begin() != "..") {
         bool linked = false;
         std::filesystem::path at = root;
-        for (const auto& part : rel) {
-            at /= part;
+        for (auto part = rel.begin(); part != rel.end(); ++part) {
+            at /= *part;
+            if (lastIsPlain && std::next(part) == rel.end()) break;
             if (std::filesystem::is_symlink(at, ec) || ec) {
                 linked = true;
                 break;
@@ -128,9 +133,16 @@ bool Inside(const std::filesystem::path& root, const std::filesystem::path& p) {
     return true;
 }
 
-std::string ReadFileCapped(const std::filesystem::path& file, std::size_t cap, const std::string& contentPath) {
+// `known`: the file's size when the caller has just looked it up.
+std::uintmax_t SizeOf(const std::filesystem::path& file, std::optional<std::uintmax_t> known, std::error_code& ec) {
+    if (known) return *known;
+    return std::filesystem::file_size(file, ec);
+}
+
+std::string ReadFileCapped(const std::filesystem::path& file, std::size_t cap, const std::string& contentPath,
+                           std::optional<std::uintmax_t> knownSize = std::nullopt) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
+    const auto size = SizeOf(file, knownSize, ec);
     if (!ec && size > cap)
         throw ContentError(contentPath, "", "", "file too large (" + std::to_string(size) + " bytes, the limit is " +
                                                     std::to_string(cap) + ")");
@@ -149,9 +161,10 @@ std::string ReadFileCapped(const std::filesystem::path& file, std::size_t cap, c
 }
 
 // The first bytes of a file under the same size rule: a picture's size is in its header.
-std::string ReadFileHead(const std::filesystem::path& file, std::size_t cap, std::size_t bytes, const std::string& contentPath) {
+std::string ReadFileHead(const std::filesystem::path& file, std::size_t cap, std::size_t bytes, const std::string& contentPath,
+                         std::optional<std::uintmax_t> knownSize = std::nullopt) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
+    const auto size = SizeOf(file, knownSize, ec);
     if (ec) return ReadFileCapped(file, cap, contentPath);
     if (size > cap)
         throw ContentError(contentPath, "", "", "file too large (" + std::to_string(size) + " bytes, the limit is " +
@@ -165,20 +178,44 @@ std::string ReadFileHead(const std::filesystem::path& file, std::size_t cap, std
 
 }  // namespace
 
-std::optional<std::filesystem::path> Assets::Resolve(const std::string& pathWithExtension, std::string* refused) {
-    if (!IsSafePath(pathWithExtension)) return std::nullopt;
+namespace {
+
+struct Found {
+    std::filesystem::path path;
+    std::optional<std::uintmax_t> size;  // known when the file itself is no link
+};
+
+std::optional<Found> FindContentFile(const std::string& pathWithExtension, std::string* refused) {
+    if (!Assets::IsSafePath(pathWithExtension)) return std::nullopt;
     for (const auto& root : Paths::ContentRoots()) {
         std::filesystem::path p = root / pathWithExtension;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(p, ec)) continue;
-        if (!Inside(root, p)) {
+        // One lstat answers for the file itself (a plain file: only its folders are left to
+        // check) and gives its size to the reader.
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) continue;
+        const bool plain = S_ISREG(st.st_mode);
+        if (!plain) {
+            std::error_code ec;
+            if (!S_ISLNK(st.st_mode) || !std::filesystem::is_regular_file(p, ec)) continue;
+        }
+        if (!Inside(root, p, plain)) {
             if (refused) *refused = "refused: a link leads outside the content folder";
             Log::Warning("Assets: refused " + pathWithExtension + ": it leads outside the content folder " + root.string());
             return std::nullopt;
         }
-        return p;
+        Found found{std::move(p), std::nullopt};
+        if (plain) found.size = static_cast<std::uintmax_t>(st.st_size);
+        return found;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> Assets::Resolve(const std::string& pathWithExtension, std::string* refused) {
+    auto found = FindContentFile(pathWithExtension, refused);
+    if (!found) return std::nullopt;
+    return std::move(found->path);
 }
 
 bool Assets::Exists(const std::string& path, const std::string& extension) {
@@ -189,12 +226,12 @@ std::shared_ptr<const Json> Assets::LoadJson(const std::string& path) {
     auto& cache = TheCache();
     if (auto it = cache.json.find(path); it != cache.json.end()) return it->second;
     std::string refused;
-    auto file = Resolve(path + ".json", &refused);
+    auto file = FindContentFile(path + ".json", &refused);
     if (!file) {
         if (!refused.empty()) throw ContentError(path + ".json", "", "", refused);
         return nullptr;
     }
-    const std::string text = ReadFileCapped(*file, kMaxJsonBytes, path + ".json");
+    const std::string text = ReadFileCapped(file->path, kMaxJsonBytes, path + ".json", file->size);
     // The plain reader checks the nesting as it goes; what it refuses is scanned first.
     Json parsed;
     if (!ReadJsonFast(text, parsed, kMaxJsonDepth)) {
@@ -329,15 +366,15 @@ std::shared_ptr<Image> Assets::LoadImage(const std::string& path) {
     auto& cache = TheCache();
     if (auto it = cache.images.find(path); it != cache.images.end()) return it->second;
     std::string refused;
-    auto file = Resolve(path + ".png", &refused);
+    auto file = FindContentFile(path + ".png", &refused);
     if (!file) {
         if (!refused.empty()) throw ContentError(path + ".png", "", "", refused);
         return nullptr;
     }
     // A run that never draws reads only the header, where the size is.
     const bool sizeOnly = g_pixelDecoding.load() == PixelDecoding::Never;
-    auto img = DecodeImage(sizeOnly ? ReadFileHead(*file, kMaxImageBytes, 4096, path + ".png")
-                                    : ReadFileCapped(*file, kMaxImageBytes, path + ".png"),
+    auto img = DecodeImage(sizeOnly ? ReadFileHead(file->path, kMaxImageBytes, 4096, path + ".png", file->size)
+                                    : ReadFileCapped(file->path, kMaxImageBytes, path + ".png", file->size),
                            path + ".png");
     img->name = path.substr(path.find_last_of('/') + 1);
     cache.images[path] = img;
