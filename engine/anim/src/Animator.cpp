@@ -282,18 +282,17 @@ void Animator::Evaluate(float dt) {
         }
     }
 
-    Pose a;
-    if (_inTransition && _fadeFromPose) {
-        a = _fadeFrom;
-    } else {
-        SampleState(_current, a);
-    }
     if (_inTransition) {
+        Pose a;
+        if (_fadeFromPose)
+            a = _fadeFrom;
+        else
+            SampleState(_current, a);
         Pose b;
         SampleState(_next, b);
         _pose = Pose::Blend(a, b, Math::Clamp01(_transitionElapsed / _transitionDuration));
     } else {
-        _pose = a;
+        SampleState(_current, _pose);  // no pose of its own to copy
     }
     if (!_bound) Rebind();
     _rig.Apply(_pose);
