@@ -197,9 +197,29 @@ std::string StorvikCodec::Encrypt(std::span<const unsigned char> plain, const St
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     if (crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES, plain.data(), plain.size(), nonce, key.data()) != 0)
         throw StorvikFormatError("encryption failed");
-    std::string text(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), sodium_base64_VARIANT_ORIGINAL);
-    text.resize(std::strlen(text.c_str()));
+    return Base64(box);
+}
+
+std::string StorvikCodec::Base64(std::span<const unsigned char> bytes) {
+    // Standard Base64 with padding, as libsodium's original variant writes it. Its encoder
+    // works in constant time, some fourteen instructions a character, for secrets; what is
+    // written here is sealed already, and a fresh install writes the whole catalogue this way.
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    std::size_t in = 0, out = 0;
+    for (; in + 3 <= bytes.size(); in += 3, out += 4) {
+        const std::uint32_t v = std::uint32_t{bytes[in]} << 16 | std::uint32_t{bytes[in + 1]} << 8 | bytes[in + 2];
+        text[out] = kDigits[v >> 18];
+        text[out + 1] = kDigits[(v >> 12) & 63];
+        text[out + 2] = kDigits[(v >> 6) & 63];
+        text[out + 3] = kDigits[v & 63];
+    }
+    if (const std::size_t left = bytes.size() - in; left > 0) {
+        const std::uint32_t v = std::uint32_t{bytes[in]} << 16 | (left == 2 ? std::uint32_t{bytes[in + 1]} << 8 : 0);
+        text[out] = kDigits[v >> 18];
+        text[out + 1] = kDigits[(v >> 12) & 63];
+        if (left == 2) text[out + 2] = kDigits[(v >> 6) & 63];
+    }
     return text;
 }
 

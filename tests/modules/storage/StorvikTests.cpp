@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine_platform/Log.h"
@@ -112,6 +115,27 @@ TEST_F(StorvikTest, CorruptSavedStoreYieldsAnEmptyStoreAndOneCallback) {
     StorvikSettingsStore::Open("Good", [&](StorageError) { ++corrupted; });
     EXPECT_EQ(corrupted, 1);
     for (const auto& line : log.Lines()) EXPECT_EQ(line.find("passphrase"), std::string::npos) << line;
+}
+
+TEST(StorvikCodec, WritesBase64AsLibsodiumDoes) {
+    ASSERT_GE(sodium_init(), 0);
+    std::vector<unsigned char> bytes;
+    for (std::size_t n = 0; n <= 70; ++n) {
+        SCOPED_TRACE(n);
+        std::string expected(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+        sodium_bin2base64(expected.data(), expected.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+        expected.resize(std::strlen(expected.c_str()));
+        EXPECT_EQ(StorvikCodec::Base64(bytes), expected);
+        bytes.push_back(static_cast<unsigned char>(n * 37 + 255 - n / 3));  // every byte value's bits, in turn
+    }
+    std::vector<unsigned char> all(256);
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(StorvikCodec::Base64(all).substr(0, 12), "AAECAwQFBgcI");
+    EXPECT_EQ(StorvikCodec::Base64(all).substr(320), "8PHy8/T19vf4+fr7/P3+/w==");
+    // What it writes reads back.
+    const StorvikKey key = StorvikCodec::KeyFromText("a key for the round trip");
+    const auto saved = StorvikCodec::Encode({{"k", StorvikValue(std::string("value"))}}, key);
+    EXPECT_EQ(std::get<std::string>(StorvikCodec::Decode(saved, key).at("k")), "value");
 }
 
 TEST(StorvikCodec, RefusesWhatItDidNotWrite) {

@@ -38,6 +38,7 @@ public:
     static StorvikValues Deserialize(std::span<const unsigned char> bytes);
 
     static std::string Encrypt(std::span<const unsigned char> plain, const StorvikKey& key);  // Base64 text
+    static std::string Base64(std::span<const unsigned char> bytes);                          // with padding
     static std::vector<unsigned char> Decrypt(std::string_view base64, const StorvikKey& key);
 
     static std::string Encode(const StorvikValues& values, const StorvikKey& key) { return Encrypt(Serialize(values), key); }
