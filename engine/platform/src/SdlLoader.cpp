@@ -7,37 +7,17 @@
 // first call. When the library can't be opened, the calls fail the way SDL fails
 // (SDL_InitSubSystem returns -1, SDL_GetError says why), so a window reports it can't open.
 #include <SDL.h>
-#include <dlfcn.h>
 
-#include <mutex>
-#include <string>
+#include "engine_platform/LazyLibrary.h"
 
 namespace {
 
-constexpr const char* kLibrary = "libSDL2-2.0.so.0";
-
-struct Library {
-    void* handle = nullptr;
-    std::string error;
-};
-
-Library& Opened() {
-    static Library lib;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        lib.handle = dlopen(kLibrary, RTLD_NOW | RTLD_GLOBAL);
-        if (!lib.handle) {
-            const char* why = dlerror();
-            lib.error = std::string("can't open ") + kLibrary + ": " + (why ? why : "unknown error");
-        }
-    });
+engine::LazyLibrary& Sdl() {
+    static engine::LazyLibrary lib("libSDL2-2.0.so.0");
     return lib;
 }
 
-void* Symbol(const char* name) {
-    Library& lib = Opened();
-    return lib.handle ? dlsym(lib.handle, name) : nullptr;
-}
+void* Symbol(const char* name) { return Sdl().Symbol(name); }
 
 }  // namespace
 
@@ -54,7 +34,7 @@ void SDL_QuitSubSystem(Uint32 flags) {
 }
 const char* SDL_GetError(void) {
     static const auto fn = reinterpret_cast<decltype(&::SDL_GetError)>(Symbol("SDL_GetError"));
-    return fn ? fn() : Opened().error.c_str();
+    return fn ? fn() : Sdl().Error().c_str();
 }
 SDL_bool SDL_SetHint(const char* name, const char* value) {
     static const auto fn = reinterpret_cast<decltype(&::SDL_SetHint)>(Symbol("SDL_SetHint"));

@@ -7,46 +7,25 @@
 // context is made). A GL function the renderer starts to use is added to the list (the link
 // fails until it is).
 #include <GLES3/gl3.h>
-#include <dlfcn.h>
-
-#include <mutex>
-#include <string>
 
 #include "Gl.hpp"
+#include "engine_platform/LazyLibrary.h"
 
 namespace {
 
-constexpr const char* kLibrary = "libGLESv2.so.2";
-
-struct Library {
-    void* handle = nullptr;
-    std::string error;
-};
-
-Library& Opened() {
-    static Library lib;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        lib.handle = dlopen(kLibrary, RTLD_NOW | RTLD_GLOBAL);
-        if (!lib.handle) {
-            const char* why = dlerror();
-            lib.error = std::string("can't open ") + kLibrary + ": " + (why ? why : "unknown error");
-        }
-    });
+engine::LazyLibrary& Gles() {
+    static engine::LazyLibrary lib("libGLESv2.so.2");
     return lib;
 }
 
-void* Symbol(const char* name) {
-    Library& lib = Opened();
-    return lib.handle ? dlsym(lib.handle, name) : nullptr;
-}
+void* Symbol(const char* name) { return Gles().Symbol(name); }
 
 }  // namespace
 
 bool engine::gl::OpenLibrary(std::string* why) {
-    Library& lib = Opened();
-    if (!lib.handle && why) *why = lib.error;
-    return lib.handle != nullptr;
+    if (Gles().Open()) return true;
+    if (why) *why = Gles().Error();
+    return false;
 }
 
 // Without the library a call does nothing and answers zero (a program or buffer that can't be
