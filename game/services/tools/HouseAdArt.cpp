@@ -256,7 +256,7 @@ void FailAmmo(const std::string& dir) {
             return Box(dx * kc - dy * ks, dx * ks + dy * kc, -24, 0, 4, 10);
         });
     }
-    p.Fill(Hex(0x0D0707), [](float x, float y) { return y - 30; }, 0.6f);
+    p.Fill(Hex(0x0D0707), [](float, float y) { return y - 30; }, 0.6f);
     p.Vignette(1.1f);
     p.Save(dir + "/FailAmmo.png");
 }

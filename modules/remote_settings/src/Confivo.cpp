@@ -144,7 +144,7 @@ void Confivo::Prepare(std::size_t configIndex) {
         const engine::FieldMark* mark = field.FindMark(kRemoteMark);
         if (!mark) continue;
         Binding b{configIndex, &field, mark->value, mark->flag,
-                  mark->value.empty() ? config.assetName + "_" + field.name : mark->value};
+                  mark->value.empty() ? config.assetName + "_" + field.name : mark->value, std::nullopt};
         std::optional<RemoteValue> worked = LoadFromCache(b);
         const RemoteValue current = worked ? std::move(*worked) : CurrentRemoteValue(*config.type, field, config.object.get());
         b.prepared = current;

@@ -288,7 +288,9 @@ TEST(WavHeaderTest, AnythingButWholePlainPcmIsLeftToTheFullLoader) {
         WriteBytes(file, c.bytes);
         auto h = ReadPlainWavHeader(file);
         EXPECT_EQ(h.has_value(), c.plain) << c.what;
-        if (h && c.plain) EXPECT_EQ(h->dataBytes, c.dataBytes) << c.what;
+        if (h && c.plain) {
+            EXPECT_EQ(h->dataBytes, c.dataBytes) << c.what;
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -473,7 +473,9 @@ TEST(JsonDepthTest, CountsNestingOutsideStringsOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(DeepestByParsing(c.text), c.deepest) << c.text;
         EXPECT_TRUE(Assets::JsonDepthWithin(c.text, c.deepest)) << c.text;
-        if (c.deepest > 0) EXPECT_FALSE(Assets::JsonDepthWithin(c.text, c.deepest - 1)) << c.text;
+        if (c.deepest > 0) {
+            EXPECT_FALSE(Assets::JsonDepthWithin(c.text, c.deepest - 1)) << c.text;
+        }
     }
     // Every shipped file gives the same answer as the plain count, at its own depth and one below.
     int files = 0;
@@ -483,7 +485,9 @@ TEST(JsonDepthTest, CountsNestingOutsideStringsOnly) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const int deepest = DeepestByParsing(text);
         EXPECT_TRUE(Assets::JsonDepthWithin(text, deepest)) << e.path();
-        if (deepest > 0) EXPECT_FALSE(Assets::JsonDepthWithin(text, deepest - 1)) << e.path();
+        if (deepest > 0) {
+            EXPECT_FALSE(Assets::JsonDepthWithin(text, deepest - 1)) << e.path();
+        }
         ++files;
     }
     EXPECT_GT(files, 50);

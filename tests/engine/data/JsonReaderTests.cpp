@@ -85,7 +85,9 @@ TEST(JsonReaderTest, RefusesNestingDeeperThanAsked) {
     for (const auto& c : cases) {
         Json out;
         EXPECT_TRUE(engine::ReadJsonFast(c.text, out, c.depth)) << c.text;
-        if (c.depth > 0) EXPECT_FALSE(engine::ReadJsonFast(c.text, out, c.depth - 1)) << c.text;
+        if (c.depth > 0) {
+            EXPECT_FALSE(engine::ReadJsonFast(c.text, out, c.depth - 1)) << c.text;
+        }
     }
 }
 

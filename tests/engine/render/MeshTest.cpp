@@ -46,7 +46,9 @@ TEST_P(PrimitiveTest, HasMainstreamSizeValidIndicesAndUnitNormals) {
         ASSERT_EQ(m->indices.size() % 3, 0u);
         for (auto i : m->indices) ASSERT_LT(i, m->vertices.size());
         for (const auto& v : m->vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
-        if (finer) EXPECT_LT(m->indices.size(), finer);
+        if (finer) {
+            EXPECT_LT(m->indices.size(), finer);
+        }
         finer = m->indices.size();
         // Front faces are counter-clockwise on a left-handed screen: the winding's
         // cross product points into the surface, against the vertex normals.

@@ -370,7 +370,9 @@ TEST_F(EconomyScene, EveryTrackLengthFillsAfterItsNumberOfWins) {
         while (!full && wins < 200) {
             full = store->IncreaseProgressValue();
             ++wins;
-            if (!full) EXPECT_EQ(Prefs::GetInt(StoreController::ProgressKey), store->CurrentProgressItemValue());
+            if (!full) {
+                EXPECT_EQ(Prefs::GetInt(StoreController::ProgressKey), store->CurrentProgressItemValue());
+            }
         }
         EXPECT_EQ(wins, c.wins);
         EXPECT_TRUE(StoreController::IsProgressFull(store->CurrentProgressItemValue()));

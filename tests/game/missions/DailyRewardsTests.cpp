@@ -276,7 +276,9 @@ TEST_F(StoreDailyScene, AClaimWaitsForTheStoreToLoad) {
     game::DailyRewardController::SetRewardStore(nullptr);
     game::RegisterEconomyTypes();
     DailyScene::Build(Calendar());
-    if (auto* s = game::StoreController::Live()) ASSERT_FALSE(s->Loaded());
+    if (auto* s = game::StoreController::Live()) {
+        ASSERT_FALSE(s->Loaded());
+    }
     panel->Claim();
     EXPECT_FALSE(engine::Prefs::HasKey("LastReward"));
     EXPECT_EQ(daily->availableReward, 1);

@@ -428,7 +428,9 @@ TEST_P(ScopeBadgeTest, ShotShowsTheBadgeOfItsClassification) {
     DragAndRelease(Vec2(0.5f, 0.5f), 0.5f);
     Seconds(0.5f);
     EXPECT_TRUE(targets[0].enemy->IsDead());
-    if (second.enemy) EXPECT_TRUE(second.enemy->IsDead());
+    if (second.enemy) {
+        EXPECT_TRUE(second.enemy->IsDead());
+    }
     EXPECT_EQ(shown, c.badges);
 }
 
@@ -934,6 +936,8 @@ TEST(ScopeLens, FitsTheShortSideAndClearsTheBanner) {
     for (const Case& c : cases) {
         float d = ScopeOverlay::LensDiameter(c.canvas, c.banner);
         EXPECT_FLOAT_EQ(d, c.diameter) << c.canvas.x << "x" << c.canvas.y << " banner " << c.banner;
-        if (d > 0) EXPECT_LE(c.banner, c.canvas.y * 0.5f - d * 0.5f + 1e-3f) << "the lens's foot is above the banner";
+        if (d > 0) {
+            EXPECT_LE(c.banner, c.canvas.y * 0.5f - d * 0.5f + 1e-3f) << "the lens's foot is above the banner";
+        }
     }
 }

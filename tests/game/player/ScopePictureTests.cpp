@@ -89,8 +89,12 @@ TEST(ScopePictures, TheLensUnderTheVignetteBlendsAsTheTwoDidInTurn) {
                 worst = std::max(worst, std::abs(inTurn - once));
             }
             const unsigned char b = beyond->pixels[(y * N + x) * 4 + 3];
-            if (r < 0.89f) EXPECT_EQ(b, 0) << x << "," << y;
-            if (r > 0.91f) EXPECT_NEAR(b, game::OverlayPictures::VignetteAlpha(r) * 255, 1) << x << "," << y;
+            if (r < 0.89f) {
+                EXPECT_EQ(b, 0) << x << "," << y;
+            }
+            if (r > 0.91f) {
+                EXPECT_NEAR(b, game::OverlayPictures::VignetteAlpha(r) * 255, 1) << x << "," << y;
+            }
         }
     EXPECT_LT(worst, 1.5f) << "levels of 255";
 }
