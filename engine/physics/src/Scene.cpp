@@ -924,6 +924,7 @@ void PhysicsScene::SyncForQuery() {
 void PhysicsScene::Sync(bool stepping, float dt) {
     if (_syncing) return;
     _syncing = true;
+    if (_membersDirty) _fallFloorStale = true;
     if (Physics::gravity != _gravity || !_gravitySet) {
         _gravity = Physics::gravity;
         _world->setGravity(ToBt(_gravity));
@@ -1066,6 +1067,46 @@ constexpr float kCreepSpeed = 0.3f;  // units per second
 constexpr float kSettleDamping = 0.95f;  // Bullet's damping: velocity kept per second is 1 - this
 }  // namespace
 
+// A body that fell off the world (a weapon thrown over a level's edge) never lands, so its
+// island never sleeps and Bullet integrates it and tests its bounds every step for the rest
+// of the level. Well below the lowest non-dynamic object (static geometry, triggers such as
+// a fall zone, kinematic bodies) and not rising, with gravity pulling it down, nothing can
+// stop or touch it: it is put to sleep where it is, so queries find it where its object
+// stands. Whatever wakes it (a force, a new velocity, a teleport) simulates it again, and
+// it sleeps again on the next step only if it is still out there and not rising.
+constexpr float kFallMargin = 100.0f;  // units below the lowest object
+
+void PhysicsScene::WorkOutFallFloor() {
+    float lowest = std::numeric_limits<float>::infinity();
+    auto lower = [&](const btCollisionObject* o) {
+        if (const btBroadphaseProxy* h = o->getBroadphaseHandle()) lowest = std::min(lowest, h->m_aabbMin.y());
+    };
+    for (auto& cs : _colliders)
+        if (cs->object && cs->inWorld && !(cs->body && !cs->body->kinematic)) lower(cs->object.get());
+    for (auto& bs : _bodies)
+        if (bs->inWorld && bs->kinematic && !bs->children.empty()) lower(bs->body.get());
+    // Nothing at all to land on: no body is ever out.
+    _fallFloor = std::isinf(lowest) ? -std::numeric_limits<float>::infinity() : lowest - kFallMargin;
+    _fallFloorStale = false;
+}
+
+bool PhysicsScene::FellOut(BodyState* bs) {
+    btRigidBody* body = bs->body.get();
+    if (!bs->gravity || !(_gravity.y < 0) || body->getLinearVelocity().y() > 0) return false;
+    auto top = [body] {
+        const btBroadphaseProxy* h = body->getBroadphaseHandle();
+        return h ? h->m_aabbMax.y() : body->getWorldTransform().getOrigin().y();
+    };
+    if (_fallFloorStale) WorkOutFallFloor();
+    if (!(top() < _fallFloor)) return false;
+    WorkOutFallFloor();  // static objects may have moved since
+    if (!(top() < _fallFloor)) return false;
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setActivationState(ISLAND_SLEEPING);
+    return true;
+}
+
 void PhysicsScene::SettleBodies(float dt) {
     for (auto& up : _bodies) {
         BodyState* bs = up.get();
@@ -1073,6 +1114,14 @@ void PhysicsScene::SettleBodies(float dt) {
         int state = body->getActivationState();
         bool watched = bs->inWorld && !bs->kinematic && state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION &&
                        state != DISABLE_SIMULATION;
+        if (watched && FellOut(bs)) {
+            if (bs->settling) {
+                bs->settling = false;
+                bs->dampingDt = -1;
+            }
+            bs->restTime = -1;
+            continue;
+        }
         const btVector3& at = body->getWorldTransform().getOrigin();
         bool counting = watched && bs->restTime >= 0;
         float drift = counting ? (at - bs->restPos).length() : 0.0f;

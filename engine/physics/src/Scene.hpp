@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <memory_resource>
 #include <unordered_map>
@@ -230,6 +231,8 @@ private:
     void DropPairsOf(Collider* c);
     void WriteBack();
     void SettleBodies(float dt);
+    void WorkOutFallFloor();
+    bool FellOut(BodyState* bs);
     void RestKinematicBodies();
     static void WakeKinematic(BodyState* bs);
     void Dispatch();
@@ -251,6 +254,10 @@ private:
     bool _syncing = false;
     Vec3 _gravity{0, 0, 0};
     bool _gravitySet = false;
+    // Below this height a falling body has nothing left to land on (see FellOut); worked out
+    // again when members came or went, and before a body is taken out on it.
+    float _fallFloor = -std::numeric_limits<float>::infinity();
+    bool _fallFloorStale = true;
 
     std::unordered_map<PairKey, Pair, PairHash> _triggerPairs;
     // The touching pairs of the last step. A fresh set each step, its nodes from an arena

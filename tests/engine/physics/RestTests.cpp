@@ -154,6 +154,59 @@ TEST_F(RestTest, DestroyingTheOtherSideFromAContactIsSafe) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(GameObject::Find("crate" + std::to_string(i)), nullptr);
 }
 
+// A body that falls off the edge of the world never lands: once it is well below the
+// lowest object it could ever meet (100 units under it) it sleeps where it is, and a
+// teleport back brings it into the game again. Above that it falls on and lands as ever.
+TEST_F(RestTest, ABodyFallenOffTheWorldSleepsBelowItsLowestObjectAndATeleportBringsItBack) {
+    Box("floor", Vec3(0, -0.5f, 0), Vec3(10, 1, 10));  // its underside, the lowest point: -1
+    Rigidbody* crate = Crate("crate", Vec3(20, 5, 0));
+    float lowestAwake = 1e9f;
+    for (float t = 0; t < 10 && !crate->IsSleeping(); t += 0.02f) {
+        lowestAwake = crate->transform()->Position().y;
+        world.Frame(0.02f);
+    }
+    ASSERT_TRUE(crate->IsSleeping()) << "a body falling for good is still simulated at y "
+                                     << crate->transform()->Position().y;
+    const Vec3 out = crate->transform()->Position();
+    // Its bounds (a frame's sweep taller than the box) cross the height a step or two later.
+    EXPECT_GT(lowestAwake, -103.0f) << "it fell further than the rule lets it, awake";
+    EXPECT_LT(out.y + 0.5f, -101.0f) << "it was stopped above the rule's height";
+    EXPECT_GT(out.y, -104.0f) << "it was stopped long after it crossed the rule's height";
+    EXPECT_EQ(crate->Velocity(), Vec3(0));
+    world.RunSeconds(1);
+    EXPECT_TRUE(crate->IsSleeping());
+    EXPECT_EQ(crate->transform()->Position(), out) << "a body taken out of the simulation moved";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(20, -90, 0), Vec3(0, -1, 0), hit, 50)) << "a query misses it where it lies";
+    EXPECT_EQ(hit.gameObject()->Name(), "crate");
+    EXPECT_NEAR(hit.point.y, out.y + 0.5f, 0.02f);
+    // Put back over the floor by the game, it is simulated again and lands there.
+    crate->transform()->SetPosition(Vec3(0, 3, 0));
+    world.RunSeconds(3);
+    EXPECT_NEAR(crate->transform()->Position().y, 0.5f, 0.05f) << "the teleported body did not fall and land";
+}
+
+TEST_F(RestTest, ABodyAboveTheLowestObjectsRuleKeepsFallingAndLands) {
+    Box("floor", Vec3(0, -0.5f, 0), Vec3(10, 1, 10));
+    Box("valley", Vec3(20, -160, 0), Vec3(10, 20, 10));  // top at -150, bottom at -170: the rule's height is -270
+    Rigidbody* crate = Crate("crate", Vec3(20, 5, 0));
+    bool sleptFalling = false;
+    for (float t = 0; t < 10; t += 0.02f) {
+        world.Frame(0.02f);
+        sleptFalling |= crate->IsSleeping() && crate->transform()->Position().y > -149.4f;
+        if (crate->IsSleeping() && crate->transform()->Position().y > -150.0f) break;
+    }
+    EXPECT_FALSE(sleptFalling) << "the body was stopped in the air";
+    EXPECT_NEAR(crate->transform()->Position().y, -149.5f, 0.05f) << "it did not land on the lowest object";
+    // A body moving up from below is not stopped either: it may still come back.
+    Rigidbody* thrown = Crate("thrown", Vec3(-30, -300, 0));
+    thrown->SetVelocity(Vec3(0, 80, 0));
+    world.Frame(0.02f);
+    world.Frame(0.02f);
+    EXPECT_FALSE(thrown->IsSleeping()) << "a rising body far below was stopped";
+    EXPECT_GT(thrown->transform()->Position().y, -300.0f);
+}
+
 }  // namespace
 }  // namespace physics_test
 
