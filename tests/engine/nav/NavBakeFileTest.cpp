@@ -62,7 +62,7 @@ TEST_F(NavBakeFileTest, ADamagedFileIsRefusedNamingWhatIsWrong) {
         {"another file", [](std::string) { return std::string("{\"name\": \"Level\"}"); }, "magic"},
         {"a later format", [](std::string s) { s[8] = 2; return s; }, "version"},
         {"cut in the settings", [](std::string s) { return s.substr(0, 40); }, "settings"},
-        {"a partition out of range", [](std::string s) { s[8 + 4 + 4 + 8 + 12 * 4] = 7; return s; }, "settings"},
+        {"a partition out of range", [](std::string s) { s.replace(8 + 4 + 4 + 8 + 12 * 4, 1, 1, char{7}); return s; }, "settings"},
         {"cut in the mesh", [dataAt](std::string s) { return s.substr(0, dataAt + 20); }, "data"},
         {"a byte more", [](std::string s) { return s + "x"; }, "data"},
         {"a flipped byte", [dataAt](std::string s) { s[dataAt + 100] ^= 0x40; return s; }, "data"},
