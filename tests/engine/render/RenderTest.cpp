@@ -99,6 +99,19 @@ protected:
         r->material.unlit = unlit;
         return r;
     }
+    // A box filling the whole view, behind whatever the interface draws.
+    MeshRenderer* WallAcrossTheView(Color color = Color::Red) {
+        MeshRenderer* wall = Box({0, 1, 0}, color);
+        wall->transform()->SetLocalScale({40, 40, 1});
+        return wall;
+    }
+    // An interface draw list the size of the view.
+    static UiDrawList ViewSizedList() {
+        UiDrawList list;
+        list.screenWidth = kW;
+        list.screenHeight = kH;
+        return list;
+    }
     // Pixel of a world point through a view (full-frame viewport unless given).
     static IVec2 Project(const CameraView& v, Vec3 p) {
         int vx = static_cast<int>(v.viewport.x * kW), vy = static_cast<int>(v.viewport.y * kH);
@@ -265,9 +278,7 @@ TEST_F(RenderTest, SpritesFaceTheCameraAndParticlesDraw) {
 }
 
 TEST_F(RenderTest, UiQuadsAppearWhereTheirRectanglesSayWithClipAndCircleMask) {
-    UiDrawList list;
-    list.screenWidth = kW;
-    list.screenHeight = kH;
+    UiDrawList list = ViewSizedList();
     list.quads.push_back(QuadOver({10, 20, 40, 30}, Color::Green));  // x 10..50, y 20..50
     UiQuad clipped = QuadOver({100, 10, 50, 50}, Color::Red);
     clipped.clip = {100, 10, 20, 50};  // only x 100..120 shows
@@ -321,9 +332,7 @@ TEST_F(RenderTest, OpaqueInterfaceHidesTheViewUnderItAndLeavesTheRestAlone) {
     round.circleRadius = 20;
     list.quads.push_back(round);
     renderer.SetUiSource([&] { return &list; });
-    // Red wall across the whole view behind the interface.
-    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
-    wall->transform()->SetLocalScale({40, 40, 1});
+    WallAcrossTheView();
     Image img = Draw();
     EXPECT_EQ(renderer.Stats().uiOccluders, 2) << "the solid rim and the half-opaque picture";
     ExpectNear(At(img, {kW / 6, kH / 2}), {0, 255, 0}, 1, "under the solid rim: the rim");
@@ -341,9 +350,7 @@ TEST_F(RenderTest, OpaqueInterfaceHidesTheViewUnderItAndLeavesTheRestAlone) {
 
 TEST_F(RenderTest, MeshesWhollyUnderSolidBandsOfTheInterfaceAreNotDrawnAndTheRestAre) {
     // Scope-like: solid bands over the left and right thirds, full height; the middle is open.
-    UiDrawList list;
-    list.screenWidth = kW;
-    list.screenHeight = kH;
+    UiDrawList list = ViewSizedList();
     auto band = [](float x0, float x1) {
         UiQuad q;
         q.corners[0] = {x0, -10};
@@ -394,9 +401,7 @@ TEST_F(RenderTest, SolidBandsLeftToTheWindowClearGiveTheSamePixelsAsDrawnOnes) {
     white->width = white->height = 1;
     white->pixels = {255, 255, 255, 255};
     auto frame = [&](bool pictureBands) {
-        UiDrawList list;
-        list.screenWidth = kW;
-        list.screenHeight = kH;
+        UiDrawList list = ViewSizedList();
         list.quads.push_back(QuadOver({kW / 3.0f - 12, 10}, {kW / 3.0f + 12, 50}, Color(1, 0, 0, 0.5f)));
         std::vector<UiQuad> bands = {QuadOver({-10, -10}, {kW / 3.0f, kH + 10.0f}, rim),
                                      QuadOver({2 * kW / 3.0f, -10}, {kW + 10.0f, kH + 10.0f}, rim)};
@@ -426,9 +431,7 @@ TEST_F(RenderTest, SolidBandsLeftToTheWindowClearGiveTheSamePixelsAsDrawnOnes) {
 TEST_F(RenderTest, ALargePictureLeavesOutOnlyItsClearPartsAndHidesTheViewUnderItsOpaqueOnes) {
     // A lens-like picture: clear in the middle, a half-dark ring, black beyond.
     auto lens = RoundPicture([](float r, unsigned char* p) { p[3] = r < 0.5f ? 0 : r < 0.8f ? 128 : 255; });
-    UiDrawList list;
-    list.screenWidth = kW;
-    list.screenHeight = kH;
+    UiDrawList list = ViewSizedList();
     UiQuad q;
     // Turned a quarter: its picture's bottom edge runs up the screen's right side.
     q.corners[0] = {kW, 0};
@@ -440,8 +443,7 @@ TEST_F(RenderTest, ALargePictureLeavesOutOnlyItsClearPartsAndHidesTheViewUnderIt
     q.image = lens;
     list.quads.push_back(q);
     renderer.SetUiSource([&] { return &list; });
-    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
-    wall->transform()->SetLocalScale({40, 40, 1});
+    WallAcrossTheView();
     Image img = Draw();
     EXPECT_EQ(renderer.Stats().uiOccluders, 1) << "its opaque corners hide the view";
     ExpectNear(At(img, {kW / 2, kH / 2}), {255, 0, 0}, 2, "clear middle: the wall");
@@ -460,9 +462,7 @@ TEST_F(RenderTest, ALargePictureUnderARoundMaskDrawsAllOfTheCircleAndNothingOuts
     tint->width = tint->height = 16;
     tint->pixels.clear();
     for (int k = 0; k < 16 * 16; ++k) tint->pixels.insert(tint->pixels.end(), {0, 0, 255, 128});
-    UiDrawList list;
-    list.screenWidth = kW;
-    list.screenHeight = kH;
+    UiDrawList list = ViewSizedList();
     UiQuad q;
     q.corners[0] = {0, 0};
     q.corners[1] = {kW, 0};
@@ -475,8 +475,7 @@ TEST_F(RenderTest, ALargePictureUnderARoundMaskDrawsAllOfTheCircleAndNothingOuts
     q.circleRadius = 50;
     list.quads.push_back(q);
     renderer.SetUiSource([&] { return &list; });
-    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
-    wall->transform()->SetLocalScale({40, 40, 1});
+    WallAcrossTheView();
     const Image img = Draw();
     auto at = [&](float radius, float degrees) {
         const float a = glm::radians(degrees);
@@ -500,16 +499,13 @@ TEST_F(RenderTest, APicturesPartsOfOneColourDrawnPlainGiveTheVeryPixelsThePictur
         const unsigned char soft[4] = {90, 140, 230, static_cast<unsigned char>(std::clamp((r - 0.3f) * 400.0f, 0.0f, 255.0f))};
         std::copy_n(r < 0.3f ? p : r < 0.55f ? soft : r < 0.9f ? ring : black, 4, p);
     });
-    MeshRenderer* wall = Box({0, 1, 0}, Color(0.2f, 0.6f, 0.9f));
-    wall->transform()->SetLocalScale({40, 40, 1});
+    WallAcrossTheView(Color(0.2f, 0.6f, 0.9f));
     struct Case {
         Color tint;
         float circle;
     };
     for (const Case& c : {Case{Color::White, 0}, Case{Color(0.7f, 0.35f, 1, 1), 0}, Case{Color::White, 55}, Case{Color(0, 0, 0, 1), 0}}) {
-        UiDrawList list;
-        list.screenWidth = kW;
-        list.screenHeight = kH;
+        UiDrawList list = ViewSizedList();
         UiQuad q = QuadOver({0, 0}, {kW, kH}, c.tint);  // large enough to go by its cells
         q.image = lens;
         q.circleCenter = {80, 60};
@@ -548,9 +544,7 @@ TEST_F(RenderTest, ALargePictureMovedTintedOrRepaintedBetweenFramesIsDrawnAsItNo
         ++picture->version;
     };
     paint(16, 250);
-    UiDrawList list;
-    list.screenWidth = kW;
-    list.screenHeight = kH;
+    UiDrawList list = ViewSizedList();
     list.quads.push_back(QuadOver({0, 0}, {150, 120}, Color::White));
     list.quads[0].image = picture;
     renderer.SetUiSource([&] { return &list; });
@@ -583,17 +577,14 @@ TEST_F(RenderTest, ALargePictureUnderARoundMaskHidesTheViewUnderItsOpaqueRingAnd
             const float r = std::hypot((x + 0.5f) / 128 - 1, (y + 0.5f) / 128 - 1);
             if (r >= 0.8f) std::copy_n(std::array<unsigned char, 4>{90, 60, 30, 255}.data(), 4, &lens->pixels[(y * 256 + x) * 4]);
         }
-    UiDrawList list;
-    list.screenWidth = kW;
-    list.screenHeight = kH;
+    UiDrawList list = ViewSizedList();
     UiQuad q = QuadOver({30, 10}, {130, 110}, Color::White);
     q.image = lens;
     q.circleCenter = {80, 60};
     q.circleRadius = 50;
     list.quads.push_back(q);
     renderer.SetUiSource([&] { return &list; });
-    MeshRenderer* wall = Box({0, 1, 0}, Color::Red);
-    wall->transform()->SetLocalScale({40, 40, 1});
+    WallAcrossTheView();
     const Image img = Draw();
     EXPECT_EQ(renderer.Stats().uiOccluders, 1) << "its ring hides the view";
     auto at = [&](float radius, float degrees) {
